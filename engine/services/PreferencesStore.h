@@ -1,0 +1,43 @@
+#pragma once
+// The persistent key/value store of strings and integers (one per profile).
+//
+// Contract: a read of a missing key gives the caller's default; every write is durable when it
+// returns (a committed transaction), or it is refused with WriteStatus::Refused and the previous
+// value stays. All calls run on the main thread.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Result.h"
+
+namespace Engine {
+
+enum class WriteStatus { Ok, Refused };
+
+class PreferencesStore {
+public:
+    virtual ~PreferencesStore() = default;
+
+    virtual std::string GetString(const std::string& key, const std::string& defaultValue = "") = 0;
+    virtual int64_t GetInt(const std::string& key, int64_t defaultValue = 0) = 0;
+    virtual bool HasKey(const std::string& key) = 0;
+
+    // Refused carries the store's own reason in refusal().
+    virtual WriteStatus SetString(const std::string& key, const std::string& value) = 0;
+    virtual WriteStatus SetInt(const std::string& key, int64_t value) = 0;
+    virtual WriteStatus DeleteKey(const std::string& key) = 0;
+
+    // The reason of the last refused write, for the log.
+    virtual std::string refusal() const = 0;
+};
+
+// The real store: `prefs.sqlite` in the profile's data folder.
+// Opening fails (with a message) when the folder cannot be created or the file is not a database.
+Result<std::unique_ptr<PreferencesStore>> OpenSqlitePreferences(const std::string& dataDir);
+
+// A store in memory, for tests; `refuseWrites` makes every write refused, as a full disk would.
+class MemoryPreferences;
+std::unique_ptr<PreferencesStore> NewMemoryPreferences();
+
+}  // namespace Engine

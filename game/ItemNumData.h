@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "game/ItemMasterData.h"
+
+namespace Velbrook {
+
+// A count of one item. Entries made while playing share the master table's row; a loaded entry
+// holds the row as it was saved. Match entries by itemMaster->itemID, never by row identity.
+struct ItemNumData {
+    std::shared_ptr<ItemMasterData> itemMaster;
+    int32_t num = 0;
+};
+
+}  // namespace Velbrook
