@@ -36,8 +36,7 @@ public:
 // Opening fails (with a message) when the folder cannot be created or the file is not a database.
 Result<std::unique_ptr<PreferencesStore>> OpenSqlitePreferences(const std::string& dataDir);
 
-// A store in memory, for tests; `refuseWrites` makes every write refused, as a full disk would.
-class MemoryPreferences;
+// A store in memory, for tests.
 std::unique_ptr<PreferencesStore> NewMemoryPreferences();
 
 }  // namespace Engine

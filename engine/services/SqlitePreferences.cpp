@@ -1,0 +1,168 @@
+// The profile's preferences: one SQLite file, one row per key. Each write is its own committed
+// transaction (autocommit), so a crash never leaves a half-written value behind.
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <map>
+
+#include "engine/services/PreferencesStore.h"
+
+namespace Engine {
+namespace {
+
+class SqlitePreferences final : public PreferencesStore {
+public:
+    explicit SqlitePreferences(sqlite3* database) : db(database) {}
+    ~SqlitePreferences() override { sqlite3_close(db); }
+
+    std::string GetString(const std::string& key, const std::string& defaultValue) override {
+        sqlite3_stmt* stmt = Prepare("SELECT text_value, int_value FROM prefs WHERE key = ?1");
+        if (!stmt) return defaultValue;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        std::string result = defaultValue;
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            result.assign(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+
+    int64_t GetInt(const std::string& key, int64_t defaultValue) override {
+        sqlite3_stmt* stmt = Prepare("SELECT int_value FROM prefs WHERE key = ?1");
+        if (!stmt) return defaultValue;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        int64_t result = defaultValue;
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
+            result = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return result;
+    }
+
+    bool HasKey(const std::string& key) override {
+        sqlite3_stmt* stmt = Prepare("SELECT 1 FROM prefs WHERE key = ?1");
+        if (!stmt) return false;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        bool found = sqlite3_step(stmt) == SQLITE_ROW;
+        sqlite3_finalize(stmt);
+        return found;
+    }
+
+    // A key holds either a string or an integer: writing one kind clears the other, as a
+    // key/value store with typed values behaves.
+    WriteStatus SetString(const std::string& key, const std::string& value) override {
+        sqlite3_stmt* stmt = Prepare(
+            "INSERT INTO prefs(key, text_value, int_value) VALUES(?1, ?2, NULL) "
+            "ON CONFLICT(key) DO UPDATE SET text_value = excluded.text_value, int_value = NULL");
+        if (!stmt) return WriteStatus::Refused;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        return Finish(stmt);
+    }
+
+    WriteStatus SetInt(const std::string& key, int64_t value) override {
+        sqlite3_stmt* stmt = Prepare(
+            "INSERT INTO prefs(key, text_value, int_value) VALUES(?1, NULL, ?2) "
+            "ON CONFLICT(key) DO UPDATE SET text_value = NULL, int_value = excluded.int_value");
+        if (!stmt) return WriteStatus::Refused;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(stmt, 2, value);
+        return Finish(stmt);
+    }
+
+    WriteStatus DeleteKey(const std::string& key) override {
+        sqlite3_stmt* stmt = Prepare("DELETE FROM prefs WHERE key = ?1");
+        if (!stmt) return WriteStatus::Refused;
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        return Finish(stmt);
+    }
+
+    std::string refusal() const override { return lastRefusal; }
+
+private:
+    sqlite3_stmt* Prepare(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            lastRefusal = sqlite3_errmsg(db);
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        return stmt;
+    }
+
+    WriteStatus Finish(sqlite3_stmt* stmt) {
+        int rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        if (rc == SQLITE_DONE) return WriteStatus::Ok;
+        lastRefusal = sqlite3_errmsg(db);
+        return WriteStatus::Refused;
+    }
+
+    sqlite3* db;
+    std::string lastRefusal;
+};
+
+class MemoryPreferencesImpl final : public PreferencesStore {
+public:
+    std::string GetString(const std::string& key, const std::string& defaultValue) override {
+        auto it = strings.find(key);
+        return it == strings.end() ? defaultValue : it->second;
+    }
+    int64_t GetInt(const std::string& key, int64_t defaultValue) override {
+        auto it = ints.find(key);
+        return it == ints.end() ? defaultValue : it->second;
+    }
+    bool HasKey(const std::string& key) override { return strings.count(key) || ints.count(key); }
+    WriteStatus SetString(const std::string& key, const std::string& value) override {
+        ints.erase(key);
+        strings[key] = value;
+        return WriteStatus::Ok;
+    }
+    WriteStatus SetInt(const std::string& key, int64_t value) override {
+        strings.erase(key);
+        ints[key] = value;
+        return WriteStatus::Ok;
+    }
+    WriteStatus DeleteKey(const std::string& key) override {
+        strings.erase(key);
+        ints.erase(key);
+        return WriteStatus::Ok;
+    }
+    std::string refusal() const override { return {}; }
+
+private:
+    std::map<std::string, std::string> strings;
+    std::map<std::string, int64_t> ints;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<PreferencesStore>> OpenSqlitePreferences(const std::string& dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) return Fail("cannot create the data folder " + dataDir + ": " + ec.message());
+    const std::string path = (std::filesystem::path(dataDir) / "prefs.sqlite").string();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return Fail("cannot open " + path + ": " + why);
+    }
+    sqlite3_busy_timeout(db, 2000);
+    char* err = nullptr;
+    // FULL sync: a save that returned must survive a power cut, and saves are small.
+    const char* schema =
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, text_value TEXT, int_value INTEGER)";
+    if (sqlite3_exec(db, schema, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string why = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        sqlite3_close(db);
+        return Fail("cannot use " + path + ": " + why);
+    }
+    return std::unique_ptr<PreferencesStore>(std::make_unique<SqlitePreferences>(db));
+}
+
+std::unique_ptr<PreferencesStore> NewMemoryPreferences() { return std::make_unique<MemoryPreferencesImpl>(); }
+
+}  // namespace Engine
