@@ -109,9 +109,11 @@ struct Quaternion {
 
     // The rotation that turns +z to `forward` and keeps +y as close to `up` as it can.
     static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::up());
+    // Degrees between two rotations (atan2 form: exact for tiny angles, where acos is not).
     static float Angle(const Quaternion& a, const Quaternion& b) {
-        float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
-        return 2.0f * std::acos(std::min(d, 1.0f)) * kRad2Deg;
+        Quaternion d = a.Normalized().Inverse() * b.Normalized();
+        float v = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        return 2.0f * std::atan2(v, std::fabs(d.w)) * kRad2Deg;
     }
     static Quaternion Slerp(Quaternion a, Quaternion b, float t);
 };

@@ -180,6 +180,7 @@ void Runtime::Activate(std::unique_ptr<Scene> scene, LoadSceneMode mode) {
     s->state = Scene::State::Loaded;
     loaded.push_back(std::move(scene));
     active = s;
+    Log::Info("scene " + s->name + " shown");
     for (GameObject* root : s->GetRootGameObjects()) CreateComponentsOf(root);
 }
 

@@ -1,0 +1,78 @@
+#include "app/cli/App.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "content/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace Velbrook::Cli {
+
+Engine::Result<std::unique_ptr<App>> App::Create(const Options& options, bool scriptedClock) {
+    std::unique_ptr<App> app(new App());
+    app->folder = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    auto prefs = Engine::OpenSqlitePreferences(app->folder);
+    if (!prefs) return Engine::Fail(prefs.error());
+
+    // The log also goes to the profile folder, for players' reports.
+    auto logFile = std::make_shared<std::ofstream>(std::filesystem::path(app->folder) / "velbrook.log", std::ios::app);
+    if (*logFile)
+        app->fileSink = Engine::Log::AddSink([logFile](const Engine::LogLine& l) {
+            *logFile << '[' << Engine::LogLevelName(l.level) << "] " << l.text << '\n';
+            logFile->flush();
+        });
+
+    Engine::Services services;
+    services.dataDir = app->folder;
+    services.preferences = std::move(prefs.value());
+    if (scriptedClock) {
+        auto clock = std::make_unique<Engine::ScriptedClock>(std::chrono::system_clock::now());
+        app->scripted = clock.get();
+        services.clock = std::move(clock);
+    }
+    if (options.seed || scriptedClock) {
+        uint64_t seed = options.seed.value_or(0);
+        services.random = std::make_unique<Engine::Random>(seed);
+        services.uuids = std::make_unique<Engine::SeededUuids>(seed ^ 0x9e3779b97f4a7c15ull);
+    }
+    app->rt = std::make_unique<Engine::Runtime>(std::move(services));
+    app->headless = std::make_unique<Engine::HeadlessFront>(*app->rt, app->scripted);
+    Content::Register(*app->rt);
+
+    const std::string first = options.scene.empty() ? Content::kStartupScene : options.scene;
+    if (!app->rt->HasScene(first)) return Engine::Fail("no scene named " + first);
+    app->rt->LoadSceneAsync(first, Engine::LoadSceneMode::Single);
+    return app;
+}
+
+App::~App() {
+    headless.reset();
+    rt.reset();
+    if (fileSink) Engine::Log::RemoveSink(fileSink);
+}
+
+int App::RunHeadless(const Options& options) {
+    const double dt = options.frameSeconds;
+    if (options.seconds) {
+        headless->RunFor(*options.seconds, dt);
+    } else {
+        // Bounded: the start-up flow takes a little over 7 s; a flow stuck for a minute is a fault.
+        const int limit = static_cast<int>(60.0 / dt);
+        bool shown = headless->RunUntil([&] { return rt->GetSceneByName("game_01") != nullptr; }, limit, dt);
+        if (!shown) {
+            Engine::Log::Error("the game scene was not shown within 60 s");
+            return 1;
+        }
+        headless->RunFor(1.0, dt);
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "headless run ended after %lld frames (%.2f s)",
+                  static_cast<long long>(Engine::Time::frameCount), Engine::Time::realtimeSinceStartup);
+    Engine::Log::Info(line);
+    return 0;
+}
+
+}  // namespace Velbrook::Cli

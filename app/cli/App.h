@@ -1,0 +1,41 @@
+#pragma once
+// One run of the game on a profile folder: the services, the runtime with the content, and the
+// headless front end. Tests make an App the way the program does.
+#include <memory>
+#include <string>
+
+#include "app/cli/Options.h"
+#include "engine/core/Result.h"
+#include "engine/core/Runtime.h"
+#include "engine/front/headless/HeadlessFront.h"
+
+namespace Velbrook::Cli {
+
+class App {
+public:
+    // Opens the profile (creating its folder and preferences store), builds the runtime, registers
+    // the content and starts loading the first scene. With a scripted clock the device clock starts
+    // at the real current time and then moves only with the frames (or when set).
+    static Engine::Result<std::unique_ptr<App>> Create(const Options& options, bool scriptedClock);
+    ~App();
+
+    Engine::Runtime& runtime() { return *rt; }
+    Engine::HeadlessFront& front() { return *headless; }
+    // Null when the device clock is the real one.
+    Engine::ScriptedClock* clock() { return scripted; }
+    const std::string& dataDir() const { return folder; }
+
+    // The headless run of the program: the start-up flow, then `seconds` (or until the game scene
+    // has run one second). Returns the exit status.
+    int RunHeadless(const Options& options);
+
+private:
+    App() = default;
+    std::string folder;
+    Engine::ScriptedClock* scripted = nullptr;
+    std::unique_ptr<Engine::Runtime> rt;
+    std::unique_ptr<Engine::HeadlessFront> headless;
+    int fileSink = 0;
+};
+
+}  // namespace Velbrook::Cli

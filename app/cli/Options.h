@@ -1,0 +1,28 @@
+#pragma once
+// The command line of the `velbrook` program.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+
+namespace Velbrook::Cli {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::string dataDir;         // empty: the default profile folder
+    std::optional<uint64_t> seed;  // headless runs default to 0 so that they repeat
+    std::string scene;           // empty: the start-up scene
+    std::optional<double> seconds;  // headless: how long to run (simulated real seconds)
+    double frameSeconds = 1.0 / 60.0;
+};
+
+Engine::Result<Options> ParseOptions(const std::vector<std::string>& args);
+std::string Usage();
+
+// $XDG_DATA_HOME/velbrook/<profile>/, with ~/.local/share when XDG_DATA_HOME is unset or empty.
+std::string DefaultDataDir(const std::string& profile = "default");
+
+}  // namespace Velbrook::Cli

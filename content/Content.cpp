@@ -1,0 +1,40 @@
+#include "content/Content.h"
+
+#include <cstdlib>
+
+#include "app/SceneManager.h"
+#include "app/SetUpScene.h"
+#include "app/TitleScene.h"
+#include "content/GameScene.h"
+
+namespace Velbrook::Content {
+
+std::string ContentFolder() {
+    if (const char* env = std::getenv("VELBROOK_CONTENT"); env && *env) return env;
+    return VELBROOK_CONTENT_DIR;
+}
+
+namespace {
+
+void BuildStartup(Engine::Runtime& rt, Engine::Scene&) {
+    Engine::GameObject* root = rt.CreateObject("SetUp");
+    root->AddComponent<SceneManager>();
+    root->AddComponent<SetUpScene>();
+}
+
+void BuildTitle(Engine::Runtime& rt, Engine::Scene&) {
+    Engine::GameObject* root = rt.CreateObject("Title");
+    root->AddComponent<SceneManager>();
+    root->AddComponent<TitleScene>();
+}
+
+}  // namespace
+
+void Register(Engine::Runtime& runtime) {
+    runtime.resources().SetContentRoot(ContentFolder());
+    runtime.RegisterScene(kStartupScene, BuildStartup);
+    runtime.RegisterScene("title", BuildTitle);
+    runtime.RegisterScene("game_01", BuildGameScene);
+}
+
+}  // namespace Velbrook::Content

@@ -1,0 +1,18 @@
+#pragma once
+// The game's content: the scene builders and the resources they use.
+#include <string>
+
+#include "engine/core/Runtime.h"
+
+namespace Velbrook::Content {
+
+// The first scene the app opens; its name is not used by the game's code.
+inline constexpr const char* kStartupScene = "startup";
+
+// The folder holding the content files: $VELBROOK_CONTENT when set, else the source tree's.
+std::string ContentFolder();
+
+// Registers the scenes "startup", "title" and "game_01" and the content's resources.
+void Register(Engine::Runtime& runtime);
+
+}  // namespace Velbrook::Content

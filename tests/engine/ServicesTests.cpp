@@ -1,0 +1,132 @@
+// Device services: the preferences store's durability and refusals, the clocks, random numbers
+// and UUIDs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include <sqlite3.h>
+
+#include "engine/services/Clock.h"
+#include "engine/services/MainThreadQueue.h"
+#include "engine/services/PreferencesStore.h"
+#include "engine/services/Random.h"
+
+using namespace Engine;
+
+namespace {
+std::string TempDir() {
+    auto dir = std::filesystem::temp_directory_path() / ("velbrook-prefs-" + std::to_string(::getpid()) + "-" +
+                                                         std::to_string(std::rand()));
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+}  // namespace
+
+TEST(Preferences, ValuesSurviveReopeningAndDefaultsCoverMissingKeys) {
+    std::string dir = TempDir();
+    {
+        auto prefs = OpenSqlitePreferences(dir);
+        ASSERT_TRUE(prefs) << prefs.error();
+        EXPECT_EQ((*prefs)->GetString("missing", "fallback"), "fallback");
+        EXPECT_EQ((*prefs)->GetInt("missing", 42), 42);
+        EXPECT_FALSE((*prefs)->HasKey("name"));
+        EXPECT_EQ((*prefs)->SetString("name", "なまえ\n'; DROP TABLE prefs; --"), WriteStatus::Ok);
+        EXPECT_EQ((*prefs)->SetInt("count", -7), WriteStatus::Ok);
+        EXPECT_EQ((*prefs)->SetString("gone", "x"), WriteStatus::Ok);
+        EXPECT_EQ((*prefs)->DeleteKey("gone"), WriteStatus::Ok);
+    }
+    auto prefs = OpenSqlitePreferences(dir);
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ((*prefs)->GetString("name"), "なまえ\n'; DROP TABLE prefs; --");
+    EXPECT_EQ((*prefs)->GetInt("count"), -7);
+    EXPECT_FALSE((*prefs)->HasKey("gone"));
+    // A key holds one kind of value: an integer written over a string replaces it.
+    EXPECT_EQ((*prefs)->SetInt("name", 3), WriteStatus::Ok);
+    EXPECT_EQ((*prefs)->GetString("name", "none"), "none");
+    EXPECT_EQ((*prefs)->GetInt("name"), 3);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Preferences, AWriteTheDatabaseRefusesIsReportedAndKeepsTheOldValue) {
+    std::string dir = TempDir();
+    auto prefs = OpenSqlitePreferences(dir);
+    ASSERT_TRUE(prefs);
+    ASSERT_EQ((*prefs)->SetString("savedata", "old"), WriteStatus::Ok);
+    // A second connection holds the write lock, as another process would: the write must come
+    // back refused (after the busy timeout), not as a silent success.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/prefs.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ((*prefs)->SetString("savedata", "new"), WriteStatus::Refused);
+    EXPECT_FALSE((*prefs)->refusal().empty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ((*prefs)->GetString("savedata"), "old");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Preferences, AnUnusableFolderIsAnErrorNotACrash) {
+    auto prefs = OpenSqlitePreferences("/proc/velbrook-cannot-be-here");
+    EXPECT_FALSE(prefs);
+    EXPECT_FALSE(prefs.error().empty());
+}
+
+TEST(Clock, LocalTextRoundTripsAndBadTextIsRefused) {
+    auto t = ParseLocal("2026-03-14T15:09:26");
+    ASSERT_TRUE(t) << t.error();
+    EXPECT_EQ(FormatLocal(*t), "2026-03-14T15:09:26");
+    LocalDateTime d = ToLocal(*t);
+    EXPECT_EQ(d.hour, 15);
+    EXPECT_EQ(d.minute, 9);
+    for (const char* bad : {"", "2026-03-14", "2026-02-30T10:00:00", "2026-03-14T15:09:26Z", "tomorrow"})
+        EXPECT_FALSE(ParseLocal(bad)) << bad;
+    ScriptedClock clock(*t);
+    clock.Advance(3600.5);
+    EXPECT_EQ(FormatLocal(clock.Now()), "2026-03-14T16:09:26");
+    EXPECT_EQ(ToLocal(clock.Now()).ticks100ns, 5000000);
+}
+
+TEST(RandomNumbers, SeededRunsRepeatAndStayInRange) {
+    Random a(7), b(7);
+    std::set<int32_t> seen;
+    for (int i = 0; i < 2000; ++i) {
+        int32_t x = a.Range(1, 157);
+        EXPECT_EQ(x, b.Range(1, 157));
+        ASSERT_GE(x, 1);
+        ASSERT_LT(x, 157);
+        seen.insert(x);
+    }
+    EXPECT_EQ(seen.size(), 156u);
+    EXPECT_EQ(a.Range(5, 5), 5);
+
+    SeededUuids u1(3), u2(3);
+    std::regex v4("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    std::string first = u1.NewUuid();
+    EXPECT_EQ(first, u2.NewUuid());
+    EXPECT_TRUE(std::regex_match(first, v4)) << first;
+    EXPECT_NE(first, u1.NewUuid());
+    SystemUuids sys;
+    EXPECT_TRUE(std::regex_match(sys.NewUuid(), v4));
+}
+
+TEST(MainThread, CompletionsRunOnlyWhenDrainedInPostingOrder) {
+    MainThreadQueue q;
+    std::vector<int> ran;
+    std::thread worker([&] {
+        for (int i = 0; i < 100; ++i) q.Post([&ran, i] { ran.push_back(i); });
+    });
+    worker.join();
+    EXPECT_TRUE(ran.empty());
+    // A completion posted while draining waits for the next drain.
+    q.Post([&] { q.Post([&] { ran.push_back(-1); }); });
+    EXPECT_EQ(q.Drain(), 101u);
+    ASSERT_EQ(ran.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[static_cast<size_t>(i)], i);
+    EXPECT_EQ(q.Drain(), 1u);
+    EXPECT_EQ(ran.back(), -1);
+}
