@@ -1,0 +1,60 @@
+#pragma once
+// The REST API, apart from HTTP: one request in, one response out. Every rule of access lives
+// here, on top of Store, so that both storage engines obey the same rules.
+//
+// Routes are paths below the base path: /health, /users, /users/me, /login, /logout,
+// /classes/Present and /classes/Present/<objectId>. Errors are {"code":N,"error":"text"} with the
+// Parse REST codes; status 404 for code 101, 500 for internal faults, 403 for wrong
+// application credentials, 429 for the sign-up/log-in rate limit, 413 for oversized bodies,
+// 400 otherwise.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "server/RateLimiter.h"
+#include "server/ServerSettings.h"
+#include "server/Store.h"
+
+namespace VelbrookServer {
+
+struct ApiRequest {
+    std::string method;  // "GET", "POST", "PUT", "DELETE"
+    std::string path;    // below the base path, e.g. "/classes/Present"
+    std::multimap<std::string, std::string> query;  // decoded
+    std::string body;
+    std::optional<std::string> appId;
+    std::optional<std::string> restKey;
+    std::optional<std::string> sessionToken;
+    std::string clientAddress;
+};
+
+struct ApiResponse {
+    int status = 200;
+    std::string body;  // JSON
+    std::string location;  // for 201: the new resource's path below the base path
+};
+
+class Api {
+public:
+    // settings and store must outlive the Api.
+    Api(const ServerSettings& settings, Store& store);
+
+    // Thread-safe.
+    ApiResponse Handle(const ApiRequest& request);
+
+private:
+    ApiResponse Route(const ApiRequest& request, const std::optional<UserRow>& user);
+    ApiResponse SignUp(const ApiRequest& request);
+    ApiResponse LogIn(const ApiRequest& request);
+    ApiResponse CreatePresent(const ApiRequest& request, const UserRow& user);
+    ApiResponse FindPresents(const ApiRequest& request);
+    ApiResponse GetPresent(const std::string& objectId);
+    ApiResponse UpdatePresent(const ApiRequest& request, const std::string& objectId, const UserRow& user);
+    ApiResponse DeletePresent(const std::string& objectId, const UserRow& user);
+
+    const ServerSettings& settings;
+    Store& store;
+    RateLimiter authLimiter;
+};
+
+}  // namespace VelbrookServer

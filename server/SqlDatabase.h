@@ -1,0 +1,49 @@
+#pragma once
+// The little that SqlStore needs from a SQL engine: run one statement with bound parameters.
+// SQLite and PostgreSQL both speak the statements SqlStore writes (RETURNING, ON CONFLICT,
+// IS DISTINCT FROM, CAST(.. AS BIGINT)); only the placeholders and the schema scripts differ.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Result.h"
+
+namespace VelbrookServer {
+
+using SqlValue = std::variant<std::monostate, int64_t, std::string>;  // monostate: NULL
+using SqlRow = std::vector<SqlValue>;
+
+enum class SqlAccess { Read, Write };
+
+struct SqlOutcome {
+    std::vector<SqlRow> rows;
+    bool uniqueViolation = false;  // the statement broke a unique constraint and changed nothing
+};
+
+class SqlDatabase {
+public:
+    virtual ~SqlDatabase() = default;
+
+    // Placeholder for parameter number n (from 1): "?n" or "$n".
+    virtual std::string Placeholder(int n) const = 0;
+
+    // One statement, its own transaction. Integer columns come back as int64_t, text as string.
+    // Thread-safe.
+    virtual Engine::Result<SqlOutcome> Run(const std::string& sql, const std::vector<SqlValue>& params,
+                                           SqlAccess access) = 0;
+
+    // Brings the schema to the newest version: scripts[i] moves it from version i to i + 1.
+    // Safe when several processes start at once.
+    virtual Engine::Result<void> Migrate(const std::vector<std::string>& scripts) = 0;
+
+    virtual bool IsPostgres() const = 0;
+};
+
+// path: a file name; the folder must exist.
+Engine::Result<std::unique_ptr<SqlDatabase>> OpenSqliteDatabase(const std::string& path);
+// url: a libpq connection URL. connections: the pool size.
+Engine::Result<std::unique_ptr<SqlDatabase>> OpenPostgresDatabase(const std::string& url, int connections);
+
+}  // namespace VelbrookServer

@@ -1,0 +1,163 @@
+// velbrook-server: see --help, and docs/server.md for running a shared server.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "server/HttpServer.h"
+
+namespace {
+
+const char* kUsage = R"(usage: velbrook-server [options]
+
+  --listen HOST:PORT   address to serve on (VELBROOK_LISTEN; default 127.0.0.1:1337;
+                       port 0 picks a free one)
+  --db URL             sqlite:PATH or postgres://user@host:port/db (VELBROOK_DB; required)
+  --app-id ID          application id clients must send (VELBROOK_APP_ID; required)
+  --rest-key KEY       REST API key clients must send (VELBROOK_REST_KEY; required)
+  --base-path PATH     prefix of every route (VELBROOK_BASE_PATH; default /parse)
+  --tls-cert FILE      serve HTTPS with this PEM certificate (VELBROOK_TLS_CERT)
+  --tls-key FILE       ... and this PEM private key (VELBROOK_TLS_KEY)
+  --threads N          worker threads = connections served at once (VELBROOK_THREADS; 128)
+  --db-connections N   PostgreSQL pool size (VELBROOK_DB_CONNECTIONS; 16)
+  --auth-per-minute N  sign-ups + log-ins per client address per minute (VELBROOK_AUTH_PER_MINUTE; 30)
+  --auth-burst N       ... of which at once (VELBROOK_AUTH_BURST; 10)
+  --quiet              no per-request log lines
+  --help               this text
+
+Secrets given on the command line are visible to other local users in the process list;
+prefer the environment variables for --rest-key and a postgres password.
+On SIGTERM or SIGINT the server stops accepting, finishes the requests in flight and exits 0.
+)";
+
+bool ParseListen(const std::string& value, VelbrookServer::ServerSettings& s) {
+    size_t colon = value.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string host = value.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    char* end = nullptr;
+    long port = std::strtol(value.c_str() + colon + 1, &end, 10);
+    if (*end != '\0' || port < 0 || port > 65535 || end == value.c_str() + colon + 1) return false;
+    s.host = host;
+    s.port = static_cast<int>(port);
+    return true;
+}
+
+bool ParseNumber(const std::string& value, double& out) {
+    char* end = nullptr;
+    out = std::strtod(value.c_str(), &end);
+    return !value.empty() && *end == '\0' && out > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    VelbrookServer::ServerSettings s;
+    std::string listen = "127.0.0.1:1337";
+    auto env = [](const char* name, std::string& out) {
+        if (const char* v = std::getenv(name); v && *v) out = v;
+    };
+    std::string threads, dbConnections, authPerMinute, authBurst;
+    env("VELBROOK_LISTEN", listen);
+    env("VELBROOK_DB", s.database);
+    env("VELBROOK_APP_ID", s.appId);
+    env("VELBROOK_REST_KEY", s.restKey);
+    env("VELBROOK_BASE_PATH", s.basePath);
+    env("VELBROOK_TLS_CERT", s.tlsCertFile);
+    env("VELBROOK_TLS_KEY", s.tlsKeyFile);
+    env("VELBROOK_THREADS", threads);
+    env("VELBROOK_DB_CONNECTIONS", dbConnections);
+    env("VELBROOK_AUTH_PER_MINUTE", authPerMinute);
+    env("VELBROOK_AUTH_BURST", authBurst);
+
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--quiet") {
+            s.logRequests = false;
+            continue;
+        }
+        std::string* target = nullptr;
+        if (arg == "--listen") target = &listen;
+        else if (arg == "--db") target = &s.database;
+        else if (arg == "--app-id") target = &s.appId;
+        else if (arg == "--rest-key") target = &s.restKey;
+        else if (arg == "--base-path") target = &s.basePath;
+        else if (arg == "--tls-cert") target = &s.tlsCertFile;
+        else if (arg == "--tls-key") target = &s.tlsKeyFile;
+        else if (arg == "--threads") target = &threads;
+        else if (arg == "--db-connections") target = &dbConnections;
+        else if (arg == "--auth-per-minute") target = &authPerMinute;
+        else if (arg == "--auth-burst") target = &authBurst;
+        if (!target) {
+            std::fprintf(stderr, "velbrook-server: unknown option %s (see --help)\n", arg.c_str());
+            return 2;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "velbrook-server: %s needs a value\n", arg.c_str());
+            return 2;
+        }
+        *target = argv[++i];
+    }
+    if (!ParseListen(listen, s)) {
+        std::fprintf(stderr, "velbrook-server: bad --listen %s (expected HOST:PORT)\n", listen.c_str());
+        return 2;
+    }
+    double number = 0;
+    auto numeric = [&](const std::string& value, const char* name, auto apply) {
+        if (value.empty()) return true;
+        if (!ParseNumber(value, number)) {
+            std::fprintf(stderr, "velbrook-server: bad %s %s\n", name, value.c_str());
+            return false;
+        }
+        apply(number);
+        return true;
+    };
+    if (!numeric(threads, "--threads", [&](double v) { s.threads = static_cast<int>(v); }) ||
+        !numeric(dbConnections, "--db-connections", [&](double v) { s.databaseConnections = static_cast<int>(v); }) ||
+        !numeric(authPerMinute, "--auth-per-minute", [&](double v) { s.authPerMinute = v; }) ||
+        !numeric(authBurst, "--auth-burst", [&](double v) { s.authBurst = v; }))
+        return 2;
+    if (s.database.empty() || s.appId.empty() || s.restKey.empty()) {
+        std::fputs("velbrook-server: --db, --app-id and --rest-key are required (see --help)\n", stderr);
+        return 2;
+    }
+    while (s.basePath.size() > 1 && s.basePath.back() == '/') s.basePath.pop_back();
+    if (s.basePath == "/") s.basePath.clear();
+
+    // Signals are taken by one thread with sigwait, so that no handler runs inside a worker.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    VelbrookServer::HttpServer server(s);
+    auto port = server.Open();
+    if (!port.ok()) {
+        std::fprintf(stderr, "velbrook-server: %s\n", port.error().c_str());
+        return 1;
+    }
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        std::fprintf(stderr, "velbrook-server: signal %d, finishing requests in flight\n", sig);
+        server.Stop();
+    });
+    waiter.detach();
+    // The address line is on stdout so that scripts can wait for it.
+    std::printf("velbrook-server listening on %s://%s:%d%s\n", s.tlsCertFile.empty() ? "http" : "https",
+                s.host.c_str(), port.value(), s.basePath.c_str());
+    std::fflush(stdout);
+    bool ok = server.Run();
+    std::fputs("velbrook-server: stopped\n", stderr);
+    return ok ? 0 : 1;
+}
