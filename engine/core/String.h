@@ -39,6 +39,8 @@ public:
         return a.data == b.data || *a.data == *b.data;
     }
     friend bool operator==(const String& a, std::string_view b) { return !a.IsNull() && a.str() == b; }
+    friend bool operator==(const String& a, const char* b) { return a == std::string_view(b); }
+    friend bool operator==(const String& a, const std::string& b) { return a == std::string_view(b); }
 
     static bool SameObject(const String& a, const String& b) { return a.data == b.data; }
     // Identity of the text object (null for the null text), for writers that store shared texts once.
