@@ -26,7 +26,8 @@ void SceneManager::UnloadScene(const std::string& scene, Callback callback) {
 }
 
 Engine::Routine SceneManager::WaitOperation(std::shared_ptr<Engine::AsyncOperation> operation, Callback callback) {
-    co_await Engine::Wait::Until([operation] { return operation->isDone; });
+    auto done = [operation] { return operation->isDone; };
+    co_await Engine::Wait::Until(done);
     if (callback) callback();
 }
 

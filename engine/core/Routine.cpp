@@ -14,7 +14,7 @@ void Routine::await_suspend(std::coroutine_handle<promise_type> outer) {
 
 namespace Wait {
 Awaiter NextFrame() { return {WaitState{WaitKind::NextFrame, 0, {}}}; }
-Awaiter Until(std::function<bool()> condition) { return {WaitState{WaitKind::Until, 0, std::move(condition)}}; }
+Awaiter UntilCondition(std::function<bool()> condition) { return {WaitState{WaitKind::Until, 0, std::move(condition)}}; }
 Awaiter Seconds(double gameSeconds) { return {WaitState{WaitKind::GameSeconds, Time::time + gameSeconds, {}}}; }
 Awaiter RealSeconds(double realSeconds) {
     return {WaitState{WaitKind::RealSeconds, Time::realtimeSinceStartup + realSeconds, {}}};

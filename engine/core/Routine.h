@@ -4,11 +4,19 @@
 //   Engine::Routine Blink(Lamp* self) {          // NOTE: `self` may be gone after any co_await
 //       co_await Engine::Wait::Seconds(0.5);     //   of game time; Wait::RealSeconds ignores the time scale
 //       co_await Engine::Wait::NextFrame();
-//       co_await Engine::Wait::Until([&] { return ready; });   // tested once per frame
+//       auto ready = [this] { return loaded; };
+//       co_await Engine::Wait::Until(ready);     // tested once per frame (see the NOTE below)
 //       co_await Engine::Wait::EndOfFrame();     // after every after-frame call of this frame
 //       co_await OtherRoutine();                 // runs the inner routine to its end first
 //   }
 //   component->StartRoutine(Blink(this));
+//
+// NOTE: GCC 12 destroys the argument temporaries of a co_await expression twice (a capturing
+// lambda written inside `co_await Wait::Until(...)`, a std::string built inside
+// `co_await Inner(std::string(...))`). Name such values in a local first:
+//     auto done = [op] { return op->isDone; };
+//     co_await Wait::Until(done);
+// Wait::Until refuses a capturing temporary at compile time; for routine arguments, take care.
 //
 // A routine runs at once up to its first wait. It ends with its component: when the component or
 // its object is destroyed or the object is deactivated, the routine's frame is freed at the next
@@ -17,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace Engine {
@@ -86,7 +95,13 @@ struct Awaiter {
 };
 
 Awaiter NextFrame();
-Awaiter Until(std::function<bool()> condition);
+Awaiter UntilCondition(std::function<bool()> condition);
+template <class F>
+Awaiter Until(F&& condition) {
+    static_assert(std::is_lvalue_reference_v<F> || std::is_empty_v<std::remove_cvref_t<F>>,
+                  "a capturing condition must be a named local: GCC 12 destroys co_await temporaries twice");
+    return UntilCondition(std::function<bool()>(condition));
+}
 Awaiter Seconds(double gameSeconds);
 Awaiter RealSeconds(double realSeconds);
 Awaiter EndOfFrame();

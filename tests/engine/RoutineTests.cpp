@@ -43,7 +43,8 @@ public:
         Note("real");
     }
     Routine UntilFlag(const bool* flag) {
-        co_await Wait::Until([flag] { return *flag; });
+        auto raised = [flag] { return *flag; };
+        co_await Wait::Until(raised);
         Note("flag");
     }
     Routine Forever() {
