@@ -1,0 +1,101 @@
+#pragma once
+// Keeps one record graph as an encrypted text value under a key of the preferences store.
+//
+// Stored value = Base64( AES-128-CBC/PKCS#7( whole serialiser buffer ) ), with key and IV the
+// first and next 16 bytes of one PBKDF2-HMAC-SHA1 stream over the password and salt texts.
+// Every stage is part of the stored format: a record written by one build must be readable by
+// the next, and by the original .NET build of the game.
+//
+// NOTE: the key, the IV and the password are fixed per installation and there is no MAC: the
+// encryption hides the record from casual editing, it does not protect it. Changing any of it
+// makes every stored record unreadable.
+//
+// Callers create a store object for each read or write and drop it afterwards; every call
+// derives the key anew (no caching), runs on the calling thread and completes before returning.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/RecordFormat.h"
+#include "engine/core/Result.h"
+#include "engine/services/PreferencesStore.h"
+
+namespace Velbrook {
+
+// A stored value that is there but cannot be read: not Base64, not decryptable, not a graph of
+// the expected record.
+class LoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class LocalDataCreater {
+public:
+    struct Settings {
+        std::string password = "_tulip_lamp_3927_";
+        std::string salt = "_fern_oak_moss_";  // used as its UTF-8 bytes
+        int iterations = 1000;
+    };
+
+    explicit LocalDataCreater(Engine::PreferencesStore& store);
+    LocalDataCreater(Engine::PreferencesStore& store, Settings settings);
+    ~LocalDataCreater();
+    LocalDataCreater(const LocalDataCreater&) = delete;
+    LocalDataCreater& operator=(const LocalDataCreater&) = delete;
+
+    // Writes the graph rooted at `data` under `key`. False when the store refused the write
+    // (the earlier value then stays); true when the value was handed to it.
+    template <class T>
+    bool Save(const std::string& key, const T& data) {
+        return Store(key, Encode(RecordFormat::Serialize(data).whole));
+    }
+
+    // The graph under `key`; null when the key holds nothing or the empty text.
+    // Throws LoadError when the value is damaged, foreign, undecryptable or not a T.
+    template <class T>
+    std::shared_ptr<T> Load(const std::string& key) {
+        auto r = TryLoad<T>(key);
+        if (!r) throw LoadError(r.error());
+        return std::move(r.value());
+    }
+    // As Load, with the failure as a value.
+    template <class T>
+    Engine::Result<std::shared_ptr<T>> TryLoad(const std::string& key) {
+        auto plain = ReadPlaintext(key);
+        if (!plain) return Engine::Fail(plain.error());
+        if (plain->empty()) return std::shared_ptr<T>();
+        return RecordFormat::Deserialize<T>(*plain);
+    }
+
+    void Delete(const std::string& key);
+
+    // The stages, for the tool and the benchmarks.
+    // Key set-up: derives the key and IV from the settings (run by every Encryptor/Decryptore).
+    void SetUp();
+    std::vector<uint8_t> Encryptor(std::span<const uint8_t> plaintext);
+    Engine::Result<std::vector<uint8_t>> Decryptore(std::span<const uint8_t> ciphertext);
+    // Plaintext -> stored text (encrypt + Base64), and back (Base64 + decrypt).
+    std::string Encode(std::span<const uint8_t> plaintext);
+    Engine::Result<std::vector<uint8_t>> Decode(std::string_view stored);
+    // False when the store refused the write.
+    bool Store(const std::string& key, const std::string& value);
+
+    static std::string ToBase64(std::span<const uint8_t> bytes);
+    // Standard alphabet with "=" padding; white space is skipped, as the platform decoder does.
+    static Engine::Result<std::vector<uint8_t>> FromBase64(std::string_view text);
+
+private:
+    // Empty plaintext for a missing or empty value.
+    Engine::Result<std::vector<uint8_t>> ReadPlaintext(const std::string& key);
+
+    Engine::PreferencesStore& store;
+    Settings settings;
+    struct Cipher;
+    std::unique_ptr<Cipher> cipher;  // the AES cipher object, with the key and IV of the last SetUp
+};
+
+}  // namespace Velbrook
