@@ -1,10 +1,56 @@
 #include "content/GameScene.h"
 
 #include "app/SceneManager.h"
+#include "camp/CampBace.h"
+#include "camp/CampGroup.h"
+#include "camp/CampManager.h"
+#include "game/GameManager.h"
 #include "game/MasterManager.h"
 #include "game/MaterialMaster.h"
 
 namespace Velbrook::Content {
+
+namespace {
+
+struct BuildingSpec {
+    const char* name;
+    CampType type;
+    int32_t uniqueID;
+    Engine::Vector3 position;  // metres, on the ground around the camp's centre
+    float turn;                // degrees about the vertical axis
+    std::vector<int32_t> lookLevels;
+};
+
+// The camp's buildings stand around the origin; each has a few looks that take over as it grows.
+const BuildingSpec kBuildings[] = {
+    {"Chest", CampType::Chest, 1, {-2.5f, 0, 1.0f}, 0, {1, 5, 10, 20}},
+    {"Goods", CampType::Goods, 2, {2.5f, 0, 1.0f}, 0, {1, 5, 10, 20}},
+    {"Oar", CampType::Oar, 3, {0, 0, -2.5f}, 180, {1, 5, 10, 20, 30}},
+};
+
+CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const BuildingSpec& spec) {
+    Engine::GameObject* obj = rt.CreateObject(spec.name, parent);
+    obj->tag = "Camp";
+    obj->transform().localPosition = spec.position;
+    obj->transform().SetLocalEulerAngles({0, spec.turn, 0});
+    auto* camp = obj->AddComponent<CampBace>();
+    camp->type = spec.type;
+    camp->uniqueID = spec.uniqueID;
+    for (int32_t level : spec.lookLevels) {
+        // A look is its own object under the building, switched on for its levels.
+        std::string lookName = std::string(spec.name) + "_Lv" + std::to_string(level);
+        Engine::GameObject* look = rt.CreateObject(lookName, &obj->transform());
+        look->SetActive(false);
+        CampModel model;
+        model.level = level;
+        model.model = look;
+        model.texture.name = "Camp_" + lookName;
+        camp->modelList.push_back(model);
+    }
+    return camp;
+}
+
+}  // namespace
 
 void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     Engine::GameObject* managers = rt.CreateObject("Managers");
@@ -18,6 +64,19 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
 
     auto* master = rt.CreateObject("MasterManager", &managers->transform())->AddComponent<MasterManager>();
     master->MaterialMaster = materials;
+
+    // The camp: one group holding the three buildings.
+    Engine::GameObject* campRoot = rt.CreateObject("Camp");
+    auto* campManager = campRoot->AddComponent<CampManager>();
+    auto* group = rt.CreateObject("CampGroup", &campRoot->transform())->AddComponent<CampGroup>();
+    group->uniqueID = 1;
+    group->pos = {0, 14, -12};  // the camera's standpoint while the camp is edited
+    group->decoPos = {0, 0, 0};
+    for (const auto& spec : kBuildings) group->camps.emplace_back(BuildBuilding(rt, &campRoot->transform(), spec));
+
+    auto* gm = rt.CreateObject("GameManager", &managers->transform())->AddComponent<GameManager>();
+    gm->MasterManager = master;
+    gm->CampManager = campManager;
 }
 
 }  // namespace Velbrook::Content

@@ -13,6 +13,8 @@ std::string Usage() {
            "  --scene NAME        start in this scene instead of the start-up scene\n"
            "  --seconds S         headless: stop after S seconds (default: once the game scene has run 1 s)\n"
            "  --dt S              headless: frame duration in seconds (default 1/60)\n"
+           "  --script FILE       headless: play a scenario script (JSON Lines, - for stdin);\n"
+           "                      dumps go to stdout, see docs/scenarios.md\n"
            "  --help              show this text\n";
 }
 
@@ -66,6 +68,9 @@ Engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             }
         } else if (a == "--scene") {
             if (!value(o.scene) || o.scene.empty()) return Engine::Fail("--scene needs a scene name");
+        } else if (a == "--script") {
+            if (!value(o.script) || o.script.empty()) return Engine::Fail("--script needs a file (or -)");
+            o.headless = true;
         } else if (a == "--seconds") {
             double s;
             if (!value(v) || !ToDouble(v, s) || s < 0) return Engine::Fail("--seconds needs a number of seconds");

@@ -17,6 +17,7 @@ struct Options {
     std::string scene;           // empty: the start-up scene
     std::optional<double> seconds;  // headless: how long to run (simulated real seconds)
     double frameSeconds = 1.0 / 60.0;
+    std::string script;          // headless: a scenario script to play ("-" for stdin)
 };
 
 Engine::Result<Options> ParseOptions(const std::vector<std::string>& args);

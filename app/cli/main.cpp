@@ -6,6 +6,7 @@
 
 #include "app/cli/App.h"
 #include "app/cli/Options.h"
+#include "app/cli/Scenario.h"
 #include "engine/core/Log.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     });
     if (!options->headless)
         Engine::Log::Info("the desktop front end is not built yet: running headless");
+
+    if (!options->script.empty()) return Velbrook::Cli::RunScenario(*options, options->script, std::cout, std::cerr);
 
     auto app = Velbrook::Cli::App::Create(*options, /*scriptedClock=*/true);
     if (!app) {

@@ -1,0 +1,222 @@
+#include "app/cli/Scenario.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "app/LocalDataCreater.h"
+#include "app/RecordJson.h"
+#include "app/cli/App.h"
+#include "camp/CampManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "game/GameManager.h"
+
+namespace Velbrook::Cli {
+
+namespace {
+
+using nlohmann::json;
+
+struct ScriptError {
+    std::string message;
+};
+
+std::string JsonString(const std::string& s) { return json(s).dump(); }
+
+std::string Vec(Engine::Vector3 v) {
+    return "[" + FormatSingle(v.x) + "," + FormatSingle(v.y) + "," + FormatSingle(v.z) + "]";
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+class Runner {
+public:
+    Runner(const Options& o, std::ostream& out) : options(o), out(out) {}
+
+    Engine::Result<void> Start() {
+        auto created = App::Create(options, true);
+        if (!created) return Engine::Fail(created.error());
+        app = std::move(created.value());
+        return {};
+    }
+
+    void Run(const json& step) {
+        const std::string op = Get<std::string>(step, "op");
+        if (op == "frames") {
+            int n = Get<int>(step, "n");
+            double dt = step.contains("dt") ? Get<double>(step, "dt") : 1.0 / 60;
+            if (n < 0 || dt <= 0 || dt > 3600) throw ScriptError{"frames needs n >= 0 and 0 < dt <= 3600"};
+            app->front().RunFrames(n, dt);
+        } else if (op == "seconds") {
+            double s = Get<double>(step, "s");
+            if (s < 0) throw ScriptError{"seconds needs s >= 0"};
+            // Game time: frames of the default duration until s seconds of game time have passed.
+            double target = Engine::Time::time + s;
+            const double dt = 1.0 / 60;
+            if (Engine::Time::timeScale <= 0) throw ScriptError{"seconds cannot pass with a time scale of 0"};
+            while (Engine::Time::time + 1e-9 < target) app->front().Step(dt);
+        } else if (op == "clock") {
+            auto t = Engine::ParseLocal(Get<std::string>(step, "local"));
+            if (!t) throw ScriptError{t.error()};
+            app->clock()->Set(*t);
+        } else if (op == "advance_clock") {
+            app->clock()->Advance(Get<double>(step, "s"));
+        } else if (op == "pause") {
+            app->runtime().SetPaused(true);
+        } else if (op == "resume") {
+            app->runtime().SetPaused(false);
+        } else if (op == "restart") {
+            Restart();
+        } else if (op == "dump") {
+            Dump(Get<std::string>(step, "what"));
+        } else if (op == "levelup") {
+            LevelUp(Get<std::string>(step, "type"));
+        } else {
+            throw ScriptError{"unknown op \"" + op + "\""};
+        }
+    }
+
+private:
+    template <class T>
+    static T Get(const json& step, const char* key) {
+        if (!step.contains(key)) throw ScriptError{std::string("missing \"") + key + "\""};
+        try {
+            return step.at(key).get<T>();
+        } catch (const json::exception&) {
+            throw ScriptError{std::string("\"") + key + "\" has the wrong type"};
+        }
+    }
+
+    // A player closing the app: no pause event, so nothing is saved on the way out.
+    void Restart() {
+        Engine::SystemTime now = app->clock()->Now();
+        app.reset();
+        auto created = App::Create(options, true);
+        if (!created) throw ScriptError{"restart failed: " + created.error()};
+        app = std::move(created.value());
+        app->clock()->Set(now);
+    }
+
+    GameManager* Game() {
+        GameManager* gm = app->runtime().FindObjectOfType<GameManager>();
+        if (!gm) throw ScriptError{"the game scene is not running"};
+        return gm;
+    }
+
+    void Dump(const std::string& what) {
+        if (what == "record") {
+            GameManager* gm = Game();
+            out << "{\"record\":" << (gm->playerData ? Trim(ToCanonicalJson(*gm->playerData)) : "null") << "}\n";
+        } else if (what == "saved") {
+            LocalDataCreater store(app->runtime().preferences());
+            auto saved = store.TryLoad<PlayerData>(GameManager::kSaveKey);
+            if (!saved)
+                out << "{\"saved\":null,\"error\":" << JsonString(saved.error()) << "}\n";
+            else if (!saved.value())
+                out << "{\"saved\":null}\n";
+            else
+                out << "{\"saved\":" << Trim(ToCanonicalJson(*saved.value())) << "}\n";
+        } else if (what == "log") {
+            json lines = json::array();
+            for (const auto& l : log.Lines()) lines.push_back(std::string(Engine::LogLevelName(l.level)) + ": " + l.text);
+            log.Clear();
+            out << "{\"log\":" << lines.dump() << "}\n";
+        } else if (what == "camp") {
+            GameManager* gm = Game();
+            std::ostringstream s;
+            s << "{\"camp\":[";
+            bool first = true;
+            if (gm->CampManager)
+                for (const auto& c : gm->CampManager->CampList) {
+                    if (!c) continue;
+                    s << (first ? "" : ",") << "{\"type\":\"" << CampTypeName(c->type) << "\",\"uniqueID\":" << c->uniqueID
+                      << ",\"level\":" << c->level << ",\"editPos\":" << Vec(c->editPos)
+                      << ",\"editRotate\":" << FormatSingle(c->editRotate)
+                      << ",\"position\":" << Vec(c->transform().position()) << "}";
+                    first = false;
+                }
+            s << "]}\n";
+            out << s.str();
+        } else if (what == "points") {
+            out << "{\"points\":" << Game()->GetPoint() << "}\n";
+        } else {
+            throw ScriptError{"unknown dump \"" + what + "\""};
+        }
+        out.flush();
+    }
+
+    void LevelUp(const std::string& type) {
+        CampType t;
+        if (type == "Chest") t = CampType::Chest;
+        else if (type == "Goods") t = CampType::Goods;
+        else if (type == "Oar") t = CampType::Oar;
+        else throw ScriptError{"levelup needs type Chest, Goods or Oar"};
+        GameManager* gm = Game();
+        if (!gm->CampManager) throw ScriptError{"the game scene has no camp"};
+        if (CampBace* camp = gm->CampManager->GetCamp(t)) camp->LevelUp();
+    }
+
+    const Options& options;
+    std::ostream& out;
+    Engine::LogCapture log;
+    std::unique_ptr<App> app;
+};
+
+}  // namespace
+
+int RunScenario(const Options& options, const std::string& path, std::ostream& out, std::ostream& err) {
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (path != "-") {
+        file.open(path);
+        if (!file) {
+            err << "velbrook: cannot read the script " << path << "\n";
+            return 2;
+        }
+        in = &file;
+    }
+    // The whole script is read and checked for JSON first, so that a malformed line stops the
+    // run before anything happened.
+    std::vector<std::pair<int, json>> steps;
+    std::string line;
+    for (int number = 1; std::getline(*in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        try {
+            json step = json::parse(line);
+            if (!step.is_object()) throw ScriptError{"a step is a JSON object"};
+            steps.emplace_back(number, std::move(step));
+        } catch (const json::exception& e) {
+            err << "velbrook: script line " << number << ": not JSON: " << e.what() << "\n";
+            return 2;
+        } catch (const ScriptError& e) {
+            err << "velbrook: script line " << number << ": " << e.message << "\n";
+            return 2;
+        }
+    }
+    Runner runner(options, out);
+    if (auto started = runner.Start(); !started) {
+        err << "velbrook: " << started.error() << "\n";
+        return 1;
+    }
+    for (const auto& [number, step] : steps) {
+        try {
+            runner.Run(step);
+        } catch (const ScriptError& e) {
+            err << "velbrook: script line " << number << ": " << e.message << "\n";
+            return 2;
+        }
+    }
+    return 0;
+}
+
+}  // namespace Velbrook::Cli

@@ -1,0 +1,90 @@
+#pragma once
+// The game scene's central component: owns the player record, reads it at scene start and on
+// resume (granting the time away), runs the lottery clock, saves on pause and after every change,
+// and holds the rules for the bag, the collection, the materials and the points.
+//
+// Saves happen exactly at: an item picked into the collection (AddItem), an item put into the bag
+// with AddBagWithSave, each bag entry moved by RecvBag and once more after it, AddPoint, a paid
+// cost (RemoveMaterial), a camp level-up, and the application pause. Lottery ticks, offline bag
+// items and direct record edits reach the store only with the next save.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Singleton.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/List.h"
+#include "engine/core/Object.h"
+#include "engine/core/Sprite.h"
+#include "game/MasterManager.h"
+#include "game/PlayerData.h"
+
+namespace Velbrook {
+
+class CampManager;
+class CampBace;
+
+class GameManager : public Singleton<GameManager> {
+public:
+    static constexpr int32_t ITEM_TYPE_MAX = 157;  // one past the highest random item id
+    static constexpr int32_t ITEM_MAX = 1000000000;  // ceiling of every stored count
+    static constexpr int64_t kGachaPeriod = 21600;  // seconds of gachaTime per banked draw
+    static constexpr int32_t kGachaBankMax = 5;
+    static inline const char* const kSaveKey = "savedata";
+    static inline const char* const kUnreadableKey = "savedata.unreadable";
+    static inline const char* const kPlayerNameKey = "PLAYER_NAME_KEY";
+
+    Engine::Handle<Velbrook::MasterManager> MasterManager;  // set in the scene
+    Engine::Handle<Velbrook::CampManager> CampManager;      // set in the scene
+    std::shared_ptr<PlayerData> playerData;
+    std::vector<Engine::Sprite> itemSprites;
+    static inline int32_t itemUpdateCount = 0;  // cursor of the field-item refresh; never saved
+    Engine::Handle<Engine::GameObject> targetModel;
+    float timeStart = 0;  // seconds of game time towards the lottery clock's next whole second
+    bool loadComplete = false;
+    std::string PlayerName;
+    int32_t SearchArea = 0;  // set in the scene; no rule reads it
+
+    // The current record. Replaced at every ReadPlayerData: keep no references across a resume.
+    const std::shared_ptr<PlayerData>& PlayerSaveData() const { return playerData; }
+    void SetTargetModel(Engine::GameObject* obj);
+
+    void ReadPlayerData();
+    void SavePlayerData();
+    void CheckGachaTime();
+    void UpdateUI();
+    void DebugArea();
+
+    // --- goods
+    void AddBag(int32_t itemMasterID);
+    void AddBagWithSave(int32_t itemMasterID);
+    void RandomAddBag();
+    void AddItem(int32_t itemMasterID, int32_t num);
+    void RecvBag();
+    int32_t GetBagCount() const;
+    bool IsBagMax() const;
+    void AddMaterial(int32_t materialID, int32_t num);
+    void AddPoint(int32_t num);
+    std::shared_ptr<Engine::List<std::shared_ptr<MaterialNumData>>> GetMaterialByItem() const;
+    int32_t GetPoint() const;
+    bool CheckPoint(int32_t point) const;
+    void RemoveMaterial(const Engine::List<std::shared_ptr<MaterialNumData>>& cost);
+    const Engine::Sprite* GetItemSprite(const std::string& sprite) const;
+
+    // --- edit entry points
+    void StartCampEdit(CampBace* campBace);
+    void EndCampEdit();
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnPause(bool paused) override;
+
+private:
+    std::shared_ptr<ItemMasterData> MasterRow(int32_t itemID) const;
+    int32_t BagCapacity() const;
+};
+
+}  // namespace Velbrook
