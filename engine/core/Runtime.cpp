@@ -71,6 +71,7 @@ Runtime::~Runtime() {
                 }
     }
     loaded.clear();
+    systems.clear();
     current = previousCurrent;
 }
 
@@ -409,10 +410,13 @@ void Runtime::Frame(double realSeconds) {
             c->OnStart();
         }
     });
+    // By index: a system's step may ask for another system.
+    for (size_t i = 0; i < systems.size(); ++i) systems[i].second->BeforeUpdate();
     ForEachLiveComponent([](Component* c) {
         if (c->started && c->enabled) c->OnUpdate();
     });
     StepRoutines(false);
+    for (size_t i = 0; i < systems.size(); ++i) systems[i].second->AfterUpdate();
     ForEachLiveComponent([](Component* c) {
         if (c->started && c->enabled) c->OnLateUpdate();
     });

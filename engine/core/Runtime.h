@@ -8,13 +8,18 @@
 //      mode every loaded scene is unloaded first (OnDestroy for its objects) except the objects
 //      kept with DontDestroyOnLoad, then OnCreate runs over the new scene in hierarchy order;
 //   4. OnStart of every created component not yet started;
-//   5. OnUpdate;  6. routine steps;  7. OnLateUpdate;  8. end-of-frame routine steps;
+//   4b. BeforeUpdate of every engine system (touch input and the UI event system's pointer calls);
+//   5. OnUpdate;  6. routine steps;
+//   6b. AfterUpdate of every engine system (navigation agents, animators, particle systems, audio);
+//   7. OnLateUpdate;  8. end-of-frame routine steps;
 //   9. objects and components destroyed during the frame get OnDestroy and are freed.
-// Objects are visited in scene load order, each scene in hierarchy order.
+// Objects are visited in scene load order, each scene in hierarchy order; engine systems in the
+// order they were first asked for.
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -34,6 +39,17 @@ struct Services {
     std::unique_ptr<Uuids> uuids;
     std::unique_ptr<PreferencesStore> preferences;
     std::string dataDir;  // the profile's data folder
+};
+
+// The per-frame step and per-runtime state of an engine module (input, navigation, animation...).
+// A module asks for its system with Runtime::System<T>() (T default-constructible, derived from
+// EngineSystem); the runtime makes it on first use and frees it after every object, so a
+// component's OnDestroy may still reach it.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void BeforeUpdate() {}  // frame step 4b
+    virtual void AfterUpdate() {}   // frame step 6b
 };
 
 class Runtime {
@@ -113,6 +129,15 @@ public:
     PreferencesStore& preferences() { return *services.preferences; }
     const std::string& dataDir() const { return services.dataDir; }
 
+    // --- engine systems: made on first use, one per type, kept until the runtime ends
+    template <class T>
+    T& System() {
+        for (auto& [type, system] : systems)
+            if (type == std::type_index(typeid(T))) return static_cast<T&>(*system);
+        systems.emplace_back(std::type_index(typeid(T)), std::make_unique<T>());
+        return static_cast<T&>(*systems.back().second);
+    }
+
     // Called by GameObject when an object is added, activated or attached to.
     void CreateComponentsOf(GameObject* object);
 
@@ -145,6 +170,7 @@ private:
     std::vector<GameObject*> destroyedObjects;
     std::vector<Component*> destroyedComponents;
     bool paused = false;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems;
     Runtime* previousCurrent = nullptr;
 };
 

@@ -1,0 +1,77 @@
+#include "engine/render/Camera.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Screen.h"
+
+namespace Engine {
+
+namespace {
+// Keeps divisions finite for points on the camera's plane and for empty rectangles.
+constexpr float kTiny = 1e-6f;
+float NonZero(float v) { return std::fabs(v) < kTiny ? (v < 0 ? -kTiny : kTiny) : v; }
+}  // namespace
+
+void Camera::OnCreate() { RenderWorld::Get().cameras.Add(this); }
+void Camera::OnDestroy() { RenderWorld::Get().cameras.Remove(this); }
+
+Camera* Camera::main() {
+    for (Camera* c : RenderWorld::Get().cameras.Items())
+        if (!c->IsDestroying() && c->isActiveAndEnabled() && c->gameObject()->CompareTag("MainCamera")) return c;
+    return nullptr;
+}
+
+Rect Camera::pixelRect() const {
+    float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    return {rect.x * w, rect.y * h, rect.width * w, rect.height * h};
+}
+
+float Camera::aspect() const {
+    Rect p = pixelRect();
+    return p.width / NonZero(p.height);
+}
+
+Vector2 Camera::HalfExtent(float depth) const {
+    float halfHeight = orthographic ? orthographicSize : depth * std::tan(fieldOfView * 0.5f * kDeg2Rad);
+    return {halfHeight * aspect(), halfHeight};
+}
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+    const Transform& t = transform();
+    Vector3 local = t.rotation().Inverse() * (world - t.position());
+    // For a perspective camera the extent grows with depth; dividing by it is the projection.
+    Vector2 half = HalfExtent(orthographic ? 1.0f : NonZero(local.z));
+    return {(local.x / NonZero(half.x) + 1) * 0.5f, (local.y / NonZero(half.y) + 1) * 0.5f, local.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
+    Vector2 half = HalfExtent(v.z);
+    Vector3 local{(v.x * 2 - 1) * half.x, (v.y * 2 - 1) * half.y, v.z};
+    const Transform& t = transform();
+    return t.position() + t.rotation() * local;
+}
+
+Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
+    Rect p = pixelRect();
+    return {p.x + v.x * p.width, p.y + v.y * p.height, v.z};
+}
+
+Vector3 Camera::ScreenToViewportPoint(Vector3 s) const {
+    Rect p = pixelRect();
+    return {(s.x - p.x) / NonZero(p.width), (s.y - p.y) / NonZero(p.height), s.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+
+Ray Camera::ViewportPointToRay(Vector3 v) const {
+    Vector3 nearPoint = ViewportToWorldPoint({v.x, v.y, nearClipPlane});
+    if (orthographic) return Ray(nearPoint, transform().forward());
+    return Ray(nearPoint, ViewportToWorldPoint({v.x, v.y, 1}) - transform().position());
+}
+
+Ray Camera::ScreenPointToRay(Vector3 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+
+}  // namespace Engine
