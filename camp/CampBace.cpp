@@ -26,7 +26,8 @@ int32_t CampBace::AvailablePoints() const {
             available += m->num;
             break;
         }
-    for (const auto& m : *gm->GetMaterialByItem())
+    auto held = gm->GetMaterialByItem();  // named: a temporary would die before the loop
+    for (const auto& m : *held)
         if (m->materialMasterID == 1) {
             available += m->num;
             break;

@@ -91,8 +91,12 @@ void GameManager::ReadPlayerData() {
             // The capacity is that of the buildings as they stand now, before the saved levels
             // are restored below.
             auto& random = Engine::Runtime::Current().random();
-            for (int32_t i = 0, n = elapsed / 30; i < n; ++i)
-                if (!IsBagMax()) AddBag(random.Range(1, ITEM_TYPE_MAX));
+            // Once the bag is full no later draw can add anything (and none draws a number), so
+            // the loop may stop there: a stamp from long ago would otherwise mean millions of turns.
+            for (int32_t i = 0, n = elapsed / 30; i < n; ++i) {
+                if (IsBagMax()) break;
+                AddBag(random.Range(1, ITEM_TYPE_MAX));
+            }
         }
     }
     CheckGachaTime();
@@ -260,7 +264,8 @@ std::shared_ptr<Engine::List<std::shared_ptr<MaterialNumData>>> GameManager::Get
 
 int32_t GameManager::GetPoint() const {
     int64_t total = 0;
-    for (const auto& m : *GetMaterialByItem())
+    auto held = GetMaterialByItem();  // named: a temporary would die before the loop
+    for (const auto& m : *held)
         if (m->materialMasterID == 1) total += m->num;
     if (playerData && playerData->materialData)
         for (const auto& m : *playerData->materialData)
@@ -269,19 +274,20 @@ int32_t GameManager::GetPoint() const {
 }
 
 bool GameManager::CheckPoint(int32_t point) const {
-    int64_t stock = 0, held = 0;
+    int64_t stock = 0, heldPoints = 0;
     if (playerData && playerData->materialData)
         for (const auto& m : *playerData->materialData)
             if (m && m->materialMasterID == 1) {
                 stock = m->num;
                 break;
             }
-    for (const auto& m : *GetMaterialByItem())
+    auto held = GetMaterialByItem();  // named: a temporary would die before the loop
+    for (const auto& m : *held)
         if (m->materialMasterID == 1) {
-            held = m->num;
+            heldPoints = m->num;
             break;
         }
-    return stock + held >= point;
+    return stock + heldPoints >= point;
 }
 
 void GameManager::RemoveMaterial(const Engine::List<std::shared_ptr<MaterialNumData>>& cost) {
