@@ -1,0 +1,129 @@
+// Scenario scripts through the real program, as a player would play: first start, a return
+// after 95 seconds, a 25-hour pause, buying levels; and the runner's refusal of bad scripts.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+struct PlayResult {
+    int status = -1;
+    std::vector<json> dumps;  // one per printed line
+    std::string raw;
+};
+
+std::string TempDir() {
+    static int n = 0;
+    auto d = std::filesystem::temp_directory_path() / ("velbrook-scn-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    std::filesystem::remove_all(d);
+    return d.string();
+}
+
+PlayResult Play(const std::string& script, const std::string& extra = "") {
+    std::string dir = TempDir();
+    std::string cmd = std::string(VELBROOK_BINARY) + " --headless --seed 1 --data-dir " + dir + " " + extra +
+                      " --script " + script + " 2>/dev/null";
+    PlayResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 65536> buf;
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.raw.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    size_t start = 0;
+    while (start < r.raw.size()) {
+        size_t end = r.raw.find('\n', start);
+        r.dumps.push_back(json::parse(r.raw.substr(start, end - start)));
+        start = end == std::string::npos ? r.raw.size() : end + 1;
+    }
+    std::filesystem::remove_all(dir);
+    return r;
+}
+
+std::string Scenario(const char* name) { return std::string(SCENARIO_DIR) + "/" + name; }
+
+int BagCount(const json& record) {
+    int n = 0;
+    for (const auto& e : record["bagData"]) n += e["num"].get<int>();
+    return n;
+}
+
+}  // namespace
+
+TEST(Scenarios, AFirstStartBeginsFreshAndTheIncomeSavesAfterAMinute) {
+    PlayResult r = Play(Scenario("first_start.jsonl"));
+    ASSERT_EQ(r.status, 0) << r.raw;
+    ASSERT_EQ(r.dumps.size(), 5u) << r.raw;
+    const json& record = r.dumps[0]["record"];
+    EXPECT_EQ(record["gachaCount"], 1);
+    EXPECT_EQ(record["saveTime"], 0);
+    EXPECT_EQ(record["bagData"], json::array());
+    EXPECT_TRUE(r.dumps[1]["saved"].is_null()) << "nothing is saved before the first change";
+    ASSERT_EQ(r.dumps[2]["camp"].size(), 3u);
+    EXPECT_EQ(r.dumps[2]["camp"][2]["type"], "Oar");
+    const json& saved = r.dumps[3]["saved"];
+    ASSERT_TRUE(saved.is_object()) << r.raw;
+    EXPECT_EQ(saved["materialData"][0]["num"], 20) << "a level-1 chest pays 20 a minute";
+    EXPECT_EQ(saved["campData"].size(), 3u);
+    EXPECT_LT(saved["saveTime"].get<int64_t>(), 0);
+    std::string log = r.dumps[4]["log"].dump();
+    EXPECT_NE(log.find("scene game_01 shown"), std::string::npos);
+}
+
+TEST(Scenarios, ARecordSaved95SecondsEarlierGetsThreeBagDraws) {
+    PlayResult r = Play(Scenario("saved_95s_earlier.jsonl"), "--scene game_01");
+    ASSERT_EQ(r.status, 0) << r.raw;
+    ASSERT_EQ(r.dumps.size(), 2u) << r.raw;
+    EXPECT_EQ(r.dumps[0]["saved"]["gachaTime"], 0);
+    const json& record = r.dumps[1]["record"];
+    EXPECT_EQ(record["gachaTime"], 95);
+    EXPECT_EQ(BagCount(record), 3);
+    EXPECT_EQ(record["gachaCount"], 1);
+}
+
+TEST(Scenarios, APauseOf25HoursBanksTheDrawsAndFillsTheBag) {
+    PlayResult r = Play(Scenario("pause_25_hours.jsonl"), "--scene game_01");
+    ASSERT_EQ(r.status, 0) << r.raw;
+    const json& record = r.dumps[0]["record"];
+    EXPECT_EQ(record["gachaCount"], 5);
+    EXPECT_EQ(record["gachaTime"], 3600);
+    EXPECT_EQ(BagCount(record), 7) << "the bag fills to the capacity of a level-1 goods stand";
+}
+
+TEST(Scenarios, BoughtLevelsArePaidAndSurviveARestart) {
+    // A little over six minutes of income at level 1: 6 x 20 = 120 points, one level-up of 100.
+    PlayResult r = Play(Scenario("level_up.jsonl"), "--scene game_01");
+    ASSERT_EQ(r.status, 0) << r.raw;
+    ASSERT_EQ(r.dumps.size(), 4u) << r.raw;
+    EXPECT_EQ(r.dumps[0]["points"], 120);
+    const json& camp = r.dumps[1]["camp"];
+    EXPECT_EQ(camp[1]["type"], "Goods");
+    EXPECT_EQ(camp[1]["level"], 2);
+    EXPECT_EQ(camp[2]["level"], 1) << "20 points left: the ore works cannot rise";
+    EXPECT_EQ(r.dumps[2]["points"], 20);
+    EXPECT_EQ(r.dumps[3]["camp"][1]["level"], 2);
+}
+
+TEST(Scenarios, BadScriptsStopWithAMessageAndNonZeroStatus) {
+    struct Case {
+        const char* script;
+    } cases[] = {{"{\"op\":\"fly\"}"}, {"{\"op\":\"frames\"}"}, {"not json"}, {"[1,2]"},
+                 {"{\"op\":\"clock\",\"local\":\"yesterday\"}"}, {"{\"op\":\"dump\",\"what\":\"dreams\"}"}};
+    for (const auto& c : cases) {
+        std::string path = TempDir() + ".jsonl";
+        std::ofstream(path) << "{\"op\":\"frames\",\"n\":1}\n" << c.script << "\n";
+        PlayResult r = Play(path, "--scene game_01");
+        EXPECT_EQ(r.status, 2) << c.script;
+        std::filesystem::remove(path);
+    }
+}
