@@ -217,6 +217,8 @@ struct Refusal {
 };
 [[noreturn]] void Refuse(std::string message) { throw Refusal{std::move(message)}; }
 
+struct JsonMember;
+
 // A parsed JSON value. Numbers keep their literal text: a float must be rounded once, from the
 // decimal text, and "-0" must stay negative.
 struct Json {
@@ -224,14 +226,21 @@ struct Json {
     bool boolean = false;
     std::string text;  // Number: the literal; String: the UTF-8 value
     std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+    std::vector<JsonMember> members;
 
-    const Json* Find(std::string_view key) const {
-        for (const auto& [k, v] : members)
-            if (k == key) return &v;
-        return nullptr;
-    }
+    const Json* Find(std::string_view key) const;
 };
+
+struct JsonMember {
+    std::string first;
+    Json second;
+};
+
+const Json* Json::Find(std::string_view key) const {
+    for (const auto& [k, v] : members)
+        if (k == key) return &v;
+    return nullptr;
+}
 
 class JsonParser {
 public:
@@ -279,7 +288,7 @@ private:
                 Space();
                 if (pos >= s.size() || s[pos] != ':') Fail("expected ':'");
                 ++pos;
-                v.members.emplace_back(std::move(key), Value(depth + 1));
+                v.members.push_back(JsonMember{std::move(key), Value(depth + 1)});
                 Space();
                 if (pos < s.size() && s[pos] == ',') {
                     ++pos;
@@ -562,7 +571,7 @@ public:
 private:
     [[noreturn]] static void Unknown(const std::string& at) { Refuse("unknown member " + at); }
 
-    static const std::vector<std::pair<std::string, Json>>& Fields(const Json& j, const std::string& at) {
+    static const std::vector<JsonMember>& Fields(const Json& j, const std::string& at) {
         if (j.type != Json::Type::Object) Refuse(at + " must be an object");
         return j.members;
     }
