@@ -150,6 +150,9 @@ std::optional<ApiResponse> CheckText(const ServerSettings& settings, const std::
     if (v.is_null()) return std::nullopt;
     if (!v.is_string()) return Error(kIncorrectType, key + " must be a string");
     size_t limit = key == "Message" ? settings.maxMessageChars : settings.maxPlayerNameChars;
+    // PostgreSQL text cannot hold NUL, and no game text needs it.
+    if (v.get_ref<const std::string&>().find('\0') != std::string::npos)
+        return Error(kValidationError, key + " contains a NUL character");
     if (CodePoints(v.get_ref<const std::string&>()) > limit)
         return Error(kValidationError, key + " is longer than " + std::to_string(limit) + " characters");
     return std::nullopt;
@@ -279,6 +282,7 @@ ApiResponse Api::SignUp(const ApiRequest& r) {
     if (!password.is_string()) return Error(kIncorrectType, "password must be a string");
     const std::string& username = name.get_ref<const std::string&>();
     const std::string& pass = password.get_ref<const std::string&>();
+    if (username.find('\0') != std::string::npos) return Error(kUsernameMissing, "bad or missing username");
     if (CodePoints(username) > settings.maxUsernameChars)
         return Error(kValidationError, "username is longer than " + std::to_string(settings.maxUsernameChars));
     if (pass.size() > settings.maxPasswordBytes)

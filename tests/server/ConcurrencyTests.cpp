@@ -1,0 +1,82 @@
+// Many connections at once. Guards against lost increments (a read-modify-write instead of one
+// atomic statement), a PointCount check that a concurrent increment can slip past, and a
+// username taken twice in a sign-up race.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/server/ServerTestSupport.h"
+
+namespace VelbrookTest {
+namespace {
+
+class Concurrency : public ServerTest {};
+VELBROOK_ON_BOTH_ENGINES(Concurrency);
+
+TEST_P(Concurrency, increments_from_many_connections_all_count) {
+    constexpr int kConnections = 16;
+    constexpr int kEach = 40;
+    std::string id = client->CreatePresent(alice, "alice");
+    std::atomic<int> acknowledged{0};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kConnections; ++t) {
+        threads.emplace_back([&, t] {
+            TestClient own(server.Port());  // one kept-alive connection per thread
+            const std::string& token = t % 2 ? alice : bob;
+            for (int i = 0; i < kEach; ++i) {
+                Reply r = own.Call("PUT", "/classes/Present/" + id, R"({"ReadCount":{"__op":"Increment","amount":1}})",
+                                   token);
+                (r.status == 200 ? acknowledged : failed)++;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(acknowledged.load(), kConnections * kEach);
+    EXPECT_EQ(client->Call("GET", "/classes/Present/" + id, "", alice).body["ReadCount"], kConnections * kEach);
+}
+
+TEST_P(Concurrency, point_count_never_passes_read_count_while_reads_arrive) {
+    std::string id = client->CreatePresent(alice, "alice");
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        TestClient own(server.Port());
+        for (int i = 0; i < 200 && !stop; ++i)
+            own.Call("PUT", "/classes/Present/" + id, R"({"ReadCount":{"__op":"Increment","amount":1}})", bob);
+    });
+    // The owner chases the count: each accepted value was within range at the moment it was written.
+    int accepted = 0;
+    for (int want = 1; want <= 100; ++want) {
+        Reply r = client->Call("PUT", "/classes/Present/" + id, json{{"PointCount", want}}.dump(), alice);
+        if (r.status == 200) ++accepted;
+        else EXPECT_EQ(r.body.value("code", 0), 142);
+        Reply now = client->Call("GET", "/classes/Present/" + id, "", alice);
+        ASSERT_LE(now.body["PointCount"].get<int>(), now.body["ReadCount"].get<int>());
+    }
+    stop = true;
+    reader.join();
+    EXPECT_GT(accepted, 0);
+}
+
+TEST_P(Concurrency, one_username_is_given_once_in_a_sign_up_race) {
+    constexpr int kRacers = 8;
+    std::atomic<int> created{0};
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kRacers; ++t) {
+        threads.emplace_back([&] {
+            TestClient own(server.Port());
+            Reply r = own.Call("POST", "/users", R"({"username":"same","password":"x"})");
+            if (r.status == 201) created++;
+            else if (r.body.value("code", 0) == 202) taken++;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(created.load(), 1);
+    EXPECT_EQ(taken.load(), kRacers - 1);
+}
+
+}  // namespace
+}  // namespace VelbrookTest
