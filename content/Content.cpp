@@ -5,6 +5,7 @@
 #include "app/SceneManager.h"
 #include "app/SetUpScene.h"
 #include "app/TitleScene.h"
+#include "content/FieldContent.h"
 #include "content/GameScene.h"
 
 namespace Velbrook::Content {
@@ -32,6 +33,7 @@ void BuildTitle(Engine::Runtime& rt, Engine::Scene&) {
 
 void Register(Engine::Runtime& runtime) {
     runtime.resources().SetContentRoot(ContentFolder());
+    RegisterItemPictures(runtime);
     runtime.RegisterScene(kStartupScene, BuildStartup);
     runtime.RegisterScene("title", BuildTitle);
     runtime.RegisterScene("game_01", BuildGameScene);

@@ -1,6 +1,10 @@
 #include "content/GameScene.h"
 
+#include "content/FieldContent.h"
+
 #include "app/SceneManager.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "camp/CampBace.h"
 #include "camp/CampGroup.h"
 #include "camp/CampManager.h"
@@ -31,6 +35,9 @@ const BuildingSpec kBuildings[] = {
 CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const BuildingSpec& spec) {
     Engine::GameObject* obj = rt.CreateObject(spec.name, parent);
     obj->tag = "Camp";
+    auto* box = obj->AddComponent<Engine::BoxCollider>();
+    box->center = {0, 0.75f, 0};
+    box->size = {1.6f, 1.5f, 1.6f};
     obj->transform().localPosition = spec.position;
     obj->transform().SetLocalEulerAngles({0, spec.turn, 0});
     auto* camp = obj->AddComponent<CampBace>();
@@ -41,6 +48,11 @@ CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const Bu
         std::string lookName = std::string(spec.name) + "_Lv" + std::to_string(level);
         Engine::GameObject* look = rt.CreateObject(lookName, &obj->transform());
         look->SetActive(false);
+        // Placeholder art: a block that grows with the look's level.
+        float h = 0.8f + 0.05f * static_cast<float>(level);
+        auto* renderer = look->AddComponent<Engine::MeshRenderer>();
+        renderer->mesh = Engine::Mesh::Box({1.4f, h, 1.4f});
+        look->transform().localPosition = {0, h / 2, 0};
         CampModel model;
         model.level = level;
         model.model = look;
@@ -77,6 +89,8 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     auto* gm = rt.CreateObject("GameManager", &managers->transform())->AddComponent<GameManager>();
     gm->MasterManager = master;
     gm->CampManager = campManager;
+
+    BuildField(rt, *gm);
 }
 
 }  // namespace Velbrook::Content

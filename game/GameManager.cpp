@@ -10,6 +10,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "field/CameraManager.h"
+#include "field/ItemSprite.h"
 #include "game/DateStamp.h"
 
 namespace Velbrook {
@@ -35,13 +39,21 @@ void GameManager::OnCreate() {
 void GameManager::OnStart() {
     if (MasterManager) MasterManager->SetUp();
     ReadPlayerData();
-    // FIXME: the field items (ItemList), the HUD's level texts and the name window join this
-    // start-up when those components exist; until then the name is only read.
+    ItemList.clear();
+    for (ItemSprite* item : Engine::Runtime::Current().FindObjectsOfType<ItemSprite>(true)) ItemList.emplace_back(item);
+    // FIXME: the HUD's level texts and the name window join this start-up when those components
+    // exist; until then the name is only read.
     PlayerName = Engine::Runtime::Current().preferences().GetString(kPlayerNameKey, "");
 }
 
 void GameManager::OnUpdate() {
-    // The lottery clock runs whether or not the field holds items (see the issue note).
+    ItemList.erase(std::remove_if(ItemList.begin(), ItemList.end(), [](const auto& h) { return !h; }), ItemList.end());
+    // Four visits a frame in turn; with fewer items one is visited several times.
+    for (int i = 0; i < 4 && !ItemList.empty(); ++i) {
+        if (++itemUpdateCount >= static_cast<int32_t>(ItemList.size())) itemUpdateCount = 0;
+        if (ItemSprite* item = ItemList[static_cast<size_t>(itemUpdateCount)].Get()) item->UpdateRender();
+    }
+    // The lottery clock runs whether or not the field holds items.
     timeStart += static_cast<float>(Engine::Time::deltaTime);
     if (timeStart >= 1.0f) {
         timeStart -= 1.0f;
@@ -339,6 +351,15 @@ const Engine::Sprite* GameManager::GetItemSprite(const std::string& sprite) cons
 void GameManager::StartCampEdit(CampBace*) {
     // Editing starts only while the camp menu is in its editing mode; until the camp menu exists
     // that mode cannot be entered, so a touch on a building starts nothing.
+}
+
+void GameManager::CheckCameraArea() {
+    if (!CameraManager || !CameraManager->Camera()) return;
+    Engine::Ray ray = CameraManager->Camera()->ViewportPointToRay({0.5f, 0.5f, 0.5f});
+    Engine::RaycastHit hit;
+    if (!Engine::Physics::Raycast(ray, hit)) return;
+    filterShown = !(CampManager && CampManager->CheckOreArea(hit.point));
+    // FIXME: shows or hides the HUD's filter overlay once the HUD exists.
 }
 
 void GameManager::EndCampEdit() {

@@ -24,6 +24,8 @@ namespace Velbrook {
 
 class CampManager;
 class CampBace;
+class CameraManager;
+class ItemSprite;
 
 class GameManager : public Singleton<GameManager> {
 public:
@@ -37,10 +39,14 @@ public:
 
     Engine::Handle<Velbrook::MasterManager> MasterManager;  // set in the scene
     Engine::Handle<Velbrook::CampManager> CampManager;      // set in the scene
+    Engine::Handle<Velbrook::CameraManager> CameraManager;  // set in the scene
     std::shared_ptr<PlayerData> playerData;
     std::vector<Engine::Sprite> itemSprites;
+    // The field items: those of the scene at its start, plus the ones field objects drop.
+    std::vector<Engine::Handle<ItemSprite>> ItemList;
     static inline int32_t itemUpdateCount = 0;  // cursor of the field-item refresh; never saved
     Engine::Handle<Engine::GameObject> targetModel;
+    Engine::Handle<Engine::GameObject> itemSphere;  // template of the field items' marker; set in the scene
     float timeStart = 0;  // seconds of game time towards the lottery clock's next whole second
     bool loadComplete = false;
     std::string PlayerName;
@@ -75,6 +81,10 @@ public:
     // --- edit entry points
     void StartCampEdit(CampBace* campBace);
     void EndCampEdit();
+    // Whether the view's centre lies outside the open area (the HUD's filter overlay); unchanged
+    // when the centre ray hits nothing.
+    void CheckCameraArea();
+    bool filterShown = false;
 
 protected:
     void OnCreate() override;

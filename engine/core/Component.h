@@ -85,3 +85,6 @@ public:
 std::string DemangledName(const std::type_info& type);
 
 }  // namespace Engine
+
+// Component::GetComponent needs the whole GameObject; it is defined there.
+#include "engine/core/GameObject.h"

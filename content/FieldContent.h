@@ -1,0 +1,14 @@
+#pragma once
+// The play field of "game_01": ground, spawn areas and items, the camera and the light.
+#include "engine/core/Runtime.h"
+#include "game/GameManager.h"
+
+namespace Velbrook::Content {
+
+// Item pictures "Item_1" to "Item_156" in "Items/Textures/Item": flat placeholders coloured by
+// item type until the real art exists.
+void RegisterItemPictures(Engine::Runtime& runtime);
+
+void BuildField(Engine::Runtime& runtime, GameManager& gm);
+
+}  // namespace Velbrook::Content
