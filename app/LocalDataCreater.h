@@ -4,7 +4,7 @@
 // Stored value = Base64( AES-128-CBC/PKCS#7( whole serialiser buffer ) ), with key and IV the
 // first and next 16 bytes of one PBKDF2-HMAC-SHA1 stream over the password and salt texts.
 // Every stage is part of the stored format: a record written by one build must be readable by
-// the next, and by the original .NET build of the game.
+// the next, and by any program that reads it with the .NET binary serializer.
 //
 // NOTE: the key, the IV and the password are fixed per installation and there is no MAC: the
 // encryption hides the record from casual editing, it does not protect it. Changing any of it
