@@ -1,0 +1,20 @@
+#include "engine/audio/AudioSystem.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Time.h"
+
+namespace Engine {
+
+std::vector<PlayedSound> AudioSystem::TakeNew() {
+    std::vector<PlayedSound> out(history.begin() + static_cast<std::ptrdiff_t>(taken), history.end());
+    taken = history.size();
+    return out;
+}
+
+void AudioSystem::AfterUpdate() {
+    float dt = static_cast<float>(Time::unscaledDeltaTime);
+    for (AudioSource* s : sources.Items())
+        if (!s->IsDestroying() && s->isActiveAndEnabled()) s->Step(dt);
+}
+
+}  // namespace Engine
