@@ -144,7 +144,14 @@ void GameManager::UpdateUI() {
 }
 
 void GameManager::DebugArea() {
-    // FIXME: lists the field items' spawn areas once field items exist.
+    std::set<std::string> names;  // sorted, without duplicates
+    for (ItemSprite* item : Engine::Runtime::Current().FindObjectsOfType<ItemSprite>(true)) {
+        Engine::GameObject* area = item->Area.Get();
+        if (!area) continue;
+        Engine::Transform* parent = area->transform().parent();
+        names.insert((parent ? parent->gameObject()->name : std::string()) + "_" + area->name);
+    }
+    for (const auto& n : names) Engine::Log::Info(n);
 }
 
 void GameManager::SetTargetModel(Engine::GameObject* obj) { targetModel = obj; }
