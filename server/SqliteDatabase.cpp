@@ -1,6 +1,9 @@
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,7 +35,22 @@ public:
         auto c = OpenConnection();
         if (!c.ok()) return Fail(c.error());
         Release(c.value());
+        auto checkpointConnection = OpenConnection();
+        if (!checkpointConnection.ok()) return Fail(checkpointConnection.error());
+        checkpointer = std::thread([this, cc = checkpointConnection.value()] { Checkpoints(cc); });
         return {};
+    }
+
+    // Moves the write-ahead log into the database file a few times a second. PASSIVE never waits
+    // for readers or writers, so requests do not stall on it; the log only grows while a
+    // checkpoint cannot finish, and the next one catches up.
+    void Checkpoints(Connection* c) {
+        std::unique_lock lock(checkpointMutex);
+        while (!checkpointStop) {
+            checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
+            sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+        delete c;
     }
 
     std::string Placeholder(int n) const override { return "?" + std::to_string(n); }
@@ -44,11 +62,7 @@ public:
         Connection* c = acquired.value();
         Result<SqlOutcome> outcome = Fail("");
         if (access == SqlAccess::Write) {
-            // Writers in this process take turns here rather than in SQLite's busy handler,
-            // whose sleeps (up to 100 ms) would dominate latency under concurrent increments.
-            // Other processes on the same file still wait in the busy handler.
-            std::lock_guard lock(writeMutex);
-            outcome = Execute(*c, sql, params);
+            outcome = Write(*c, sql, params);
         } else {
             outcome = Execute(*c, sql, params);
         }
@@ -67,10 +81,76 @@ public:
     }
 
     ~SqliteDatabase() override {
+        {
+            std::lock_guard lock(checkpointMutex);
+            checkpointStop = true;
+        }
+        checkpointWake.notify_all();
+        if (checkpointer.joinable()) checkpointer.join();
         for (Connection* c : idle) delete c;
     }
 
 private:
+    struct WriteJob {
+        const std::string* sql;
+        const std::vector<SqlValue>* params;
+        Result<SqlOutcome> outcome = Fail("not run");
+        bool done = false;
+    };
+
+    // Group commit. Writers in this process queue their statement; whoever finds no batch running
+    // becomes the leader and runs everything queued in one transaction, each statement with its
+    // own result (SQLite undoes a failed statement alone). Nobody is answered before the COMMIT
+    // has returned, so every acknowledged write is durable. This replaces one commit and one lock
+    // hand-over per increment, and SQLite's busy-handler sleeps, with one per batch. Other
+    // processes on the same file still wait in the busy handler.
+    Result<SqlOutcome> Write(Connection& c, const std::string& sql, const std::vector<SqlValue>& params) {
+        WriteJob job{&sql, &params};
+        std::unique_lock lock(writeMutex);
+        writeQueue.push_back(&job);
+        while (!job.done) {
+            if (batchRunning) {
+                batchDone.wait(lock);
+                continue;
+            }
+            batchRunning = true;
+            std::vector<WriteJob*> batch;
+            batch.swap(writeQueue);
+            lock.unlock();
+            RunBatch(c, batch);
+            lock.lock();
+            for (WriteJob* j : batch) j->done = true;
+            batchRunning = false;
+            batchDone.notify_all();
+        }
+        return std::move(job.outcome);
+    }
+
+    static void RunBatch(Connection& c, std::vector<WriteJob*>& batch) {
+        if (batch.size() == 1) {
+            batch[0]->outcome = Execute(c, *batch[0]->sql, *batch[0]->params);
+            return;
+        }
+        if (auto begun = Execute(c, "BEGIN IMMEDIATE", {}); !begun.ok()) {
+            for (WriteJob* j : batch) j->outcome = Fail(begun.error());
+            return;
+        }
+        for (size_t i = 0; i < batch.size(); ++i) {
+            batch[i]->outcome = Execute(c, *batch[i]->sql, *batch[i]->params);
+            if (sqlite3_get_autocommit(c.db)) {
+                // The error (disk full, I/O) rolled the whole transaction back: nothing of the
+                // batch was written.
+                std::string why = batch[i]->outcome.ok() ? "transaction rolled back" : batch[i]->outcome.error();
+                for (WriteJob* j : batch) j->outcome = Fail(why);
+                return;
+            }
+        }
+        if (auto committed = Execute(c, "COMMIT", {}); !committed.ok()) {
+            (void)Execute(c, "ROLLBACK", {});
+            for (WriteJob* j : batch) j->outcome = Fail(committed.error());
+        }
+    }
+
     Result<void> MigrateOn(Connection& c, const std::vector<std::string>& scripts) {
         char* err = nullptr;
         auto exec = [&](const std::string& sql) -> Result<void> {
@@ -114,7 +194,9 @@ private:
         sqlite3_busy_timeout(c->db, 5000);
         // WAL with synchronous=NORMAL: a commit has reached the operating system when it returns,
         // so it survives a crash of the process (not necessarily a power loss).
-        const char* pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;";
+        // Checkpoints (which fsync) run on their own thread, not inside a request's commit.
+        const char* pragmas =
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=0;";
         char* err = nullptr;
         if (sqlite3_exec(c->db, pragmas, nullptr, nullptr, &err) != SQLITE_OK) {
             std::string message = err ? err : "unknown error";
@@ -195,7 +277,14 @@ private:
     std::string path;
     std::mutex poolMutex;
     std::vector<Connection*> idle;
-    std::mutex writeMutex;
+    std::mutex writeMutex;  // guards writeQueue and batchRunning; also taken by Migrate
+    std::condition_variable batchDone;
+    std::vector<WriteJob*> writeQueue;
+    bool batchRunning = false;
+    std::thread checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWake;
+    bool checkpointStop = false;
 };
 
 }  // namespace

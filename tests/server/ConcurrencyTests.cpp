@@ -46,18 +46,19 @@ TEST_P(Concurrency, point_count_never_passes_read_count_while_reads_arrive) {
         for (int i = 0; i < 200 && !stop; ++i)
             own.Call("PUT", "/classes/Present/" + id, R"({"ReadCount":{"__op":"Increment","amount":1}})", bob);
     });
-    // The owner chases the count: each accepted value was within range at the moment it was written.
-    int accepted = 0;
-    for (int want = 1; want <= 100; ++want) {
-        Reply r = client->Call("PUT", "/classes/Present/" + id, json{{"PointCount", want}}.dump(), alice);
-        if (r.status == 200) ++accepted;
-        else EXPECT_EQ(r.body.value("code", 0), 142);
+    // The owner collects what it has seen while reads keep arriving: a value it has seen is
+    // always within range (ReadCount only grows), one beyond the count never is.
+    for (int i = 0; i < 100; ++i) {
         Reply now = client->Call("GET", "/classes/Present/" + id, "", alice);
-        ASSERT_LE(now.body["PointCount"].get<int>(), now.body["ReadCount"].get<int>());
+        int seen = now.body["ReadCount"].get<int>();
+        ASSERT_LE(now.body["PointCount"].get<int>(), seen);
+        Reply collect = client->Call("PUT", "/classes/Present/" + id, json{{"PointCount", seen}}.dump(), alice);
+        EXPECT_EQ(collect.status, 200) << collect.body.dump();
+        Reply beyond = client->Call("PUT", "/classes/Present/" + id, json{{"PointCount", seen + 1000}}.dump(), alice);
+        EXPECT_EQ(beyond.body.value("code", 0), 142) << beyond.body.dump();
     }
     stop = true;
     reader.join();
-    EXPECT_GT(accepted, 0);
 }
 
 TEST_P(Concurrency, one_username_is_given_once_in_a_sign_up_race) {
