@@ -1,0 +1,18 @@
+#pragma once
+// The root of a screen-space UI: it covers the whole screen and draws over the 3D view. Widgets
+// below it in the hierarchy draw in hierarchy order (later ones on top); canvases with a higher
+// sortingOrder draw above lower ones and take pointer hits first.
+#include "engine/core/Component.h"
+
+namespace Engine {
+
+class Canvas : public Behaviour<Canvas> {
+public:
+    int sortingOrder = 0;
+    float scaleFactor = 1;  // screen pixels per canvas unit
+
+    // The Canvas on this object or the nearest one above it; null when there is none.
+    static Canvas* Of(const GameObject& object);
+};
+
+}  // namespace Engine

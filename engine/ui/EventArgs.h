@@ -1,0 +1,9 @@
+#pragma once
+// The empty base of event-argument records.
+namespace Engine {
+
+struct EventArgs {
+    virtual ~EventArgs() = default;
+};
+
+}  // namespace Engine

@@ -1,0 +1,38 @@
+#include "engine/ui/Input.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/ui/UISystem.h"
+
+namespace Engine {
+
+int Input::touchCount() { return static_cast<int>(UISystem::Get().touches.size()); }
+
+const std::vector<Touch>& Input::touches() { return UISystem::Get().touches; }
+
+Touch Input::GetTouch(int index) {
+    const auto& t = UISystem::Get().touches;
+    if (index < 0 || index >= static_cast<int>(t.size())) {
+        Log::Error("Input::GetTouch: no touch " + std::to_string(index));
+        return {};
+    }
+    return t[static_cast<size_t>(index)];
+}
+
+Vector3 Input::mousePosition() { return UISystem::Get().mousePosition; }
+
+void Input::InjectPress(int fingerId, Vector2 position) {
+    UISystem::Get().queued.push_back({UISystem::InjectedTouch::Kind::Press, fingerId, position});
+}
+void Input::InjectMove(int fingerId, Vector2 position) {
+    UISystem::Get().queued.push_back({UISystem::InjectedTouch::Kind::Move, fingerId, position});
+}
+void Input::InjectRelease(int fingerId, Vector2 position) {
+    UISystem::Get().queued.push_back({UISystem::InjectedTouch::Kind::Release, fingerId, position});
+}
+void Input::InjectRelease(int fingerId) {
+    UISystem::Get().queued.push_back({UISystem::InjectedTouch::Kind::Release, fingerId, {}, true});
+}
+
+}  // namespace Engine

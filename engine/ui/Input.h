@@ -1,0 +1,33 @@
+#pragma once
+// Touches of the current frame, and the way front ends, tests and scripts feed them in.
+//
+// Injected events are queued and applied at the start of the next frame's engine step (frame
+// step 4b, before OnUpdate), at most one per finger and frame, in the order injected: a press,
+// a move and a release of one finger queued together play out over three frames. A finger is
+// Began in the frame of its press, Moved in a frame with a move, Stationary in a frame without,
+// Ended in the frame of its release, and gone the frame after. Touches are listed in the order
+// their fingers went down, so GetTouch(0) is the first finger still on the screen.
+#include <vector>
+
+#include "engine/ui/Touch.h"
+
+namespace Engine {
+
+struct Input {
+    static int touchCount();
+    // Out of range: a default Touch (logged).
+    static Touch GetTouch(int index);
+    static const std::vector<Touch>& touches();
+    // The pointer position: follows the first touch; stays where the last one left it.
+    // Pixels, z = 0.
+    static Vector3 mousePosition();
+
+    // Presses of a finger already down, and moves or releases of a finger that is not down, are
+    // logged and dropped when they are applied.
+    static void InjectPress(int fingerId, Vector2 position);
+    static void InjectMove(int fingerId, Vector2 position);
+    static void InjectRelease(int fingerId, Vector2 position);
+    static void InjectRelease(int fingerId);  // where the finger is
+};
+
+}  // namespace Engine

@@ -1,0 +1,43 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+
+namespace Engine {
+
+float RectTransform::ScaleFactor() const {
+    Canvas* c = Canvas::Of(*gameObject());
+    return c && c->scaleFactor > 0 ? c->scaleFactor : 1.0f;
+}
+
+Rect RectTransform::CanvasRect() const {
+    const GameObject* self = gameObject();
+    const RectTransform* parent = nullptr;
+    if (!self->GetComponent<Canvas>())
+        for (Transform* t = self->transform().parent(); t && !parent; t = t->parent())
+            parent = t->gameObject()->GetComponent<RectTransform>();
+    Rect p;
+    if (parent) {
+        p = parent->CanvasRect();
+    } else {
+        float s = ScaleFactor();
+        p = {0, 0, static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+        // The canvas (or a free-standing element's parent) is the whole screen.
+        if (self->GetComponent<Canvas>()) return p;
+    }
+    Vector2 aMin{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
+    Vector2 aMax{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
+    Vector2 size = aMax - aMin + sizeDelta;
+    Vector2 pivotAt{aMin.x + (aMax.x - aMin.x) * pivot.x + anchoredPosition.x,
+                    aMin.y + (aMax.y - aMin.y) * pivot.y + anchoredPosition.y};
+    return {pivotAt.x - size.x * pivot.x, pivotAt.y - size.y * pivot.y, size.x, size.y};
+}
+
+Rect RectTransform::ScreenRect() const {
+    Rect r = CanvasRect();
+    float s = ScaleFactor();
+    return {r.x * s, r.y * s, r.width * s, r.height * s};
+}
+
+}  // namespace Engine
