@@ -172,14 +172,15 @@ TEST_P(Durability, no_password_or_session_token_reaches_the_log_or_the_database_
         ASSERT_EQ(login.status, 200);
         tokens += login.body["sessionToken"].get<std::string>();
         c.CreatePresent(login.body["sessionToken"], "secretive");
+        client.reset();  // else the stop waits for the idle connection's keep-alive time-out
+        // The log line follows the response, so it is read once the server has exited.
+        EXPECT_EQ(server.Kill(SIGTERM), 0);
         std::string log = server.Log();
         EXPECT_NE(log.find("GET /parse/login 200"), std::string::npos) << log;
         EXPECT_NE(log.find("POST /parse/classes/Present 201"), std::string::npos) << log;
         EXPECT_EQ(log.find(password), std::string::npos) << log;
         EXPECT_EQ(log.find(tokens.substr(0, 64)), std::string::npos) << log;
         EXPECT_EQ(log.find(tokens.substr(64)), std::string::npos) << log;
-        client.reset();  // else the stop waits for the idle connection's keep-alive time-out
-        EXPECT_EQ(server.Kill(SIGTERM), 0);
     }
     if (GetParam() != DbEngine::Sqlite) return;
     std::string files;
