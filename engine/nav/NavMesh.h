@@ -1,7 +1,8 @@
 #pragma once
 // A navigation mesh built with Recast and queried with Detour: convex polygons over the walkable
 // ground, with the obstacles' floors cut out and every wall and obstacle kept the agent's radius
-// away. One tile; fields of a few hundred metres a side fit (the mesh may hold at most 65535
+// away. Voxels and edge simplification make borders exact only to about a cell (cellSize), and
+// heights on the mesh lie up to one cellHeight above the ground they were built from. One tile; fields of a few hundred metres a side fit (the mesh may hold at most 65535
 // vertices).
 //
 // Queries snap a point to the mesh within `queryExtents` (half sizes, metres): a point farther

@@ -1,0 +1,158 @@
+// Animators and particle systems as the character and field objects drive them: integer
+// "state" parameters switch states, and the pick-up completes when the state's normalised time
+// reaches 1.
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+
+using namespace Engine;
+
+namespace {
+
+// idle (2 s, looping) <-> walk (1 s, looping) <-> pick (0.5 s), all by "state" from any state;
+// "done" (0.25 s) follows pick by exit time while state stays 2 and "chain" is 1.
+std::shared_ptr<AnimatorController> Controller() {
+    auto c = std::make_shared<AnimatorController>();
+    c->parameters = {{"state", 0}, {"chain", 0}};
+    AnimatorLayer l;
+    l.states = {{"idle", 2, 1, true, {}}, {"walk", 1, 1, true, {}}, {"pick", 0.5f, 1, false, {}}, {"done", 0.25f, 1, false, {}}};
+    l.defaultState = "idle";
+    using M = AnimatorCondition::Mode;
+    l.transitions = {
+        {"pick", "done", {{"chain", M::Equals, 1}}, true, 1, false},
+        {"", "idle", {{"state", M::Equals, 0}}, false, 1, false},
+        {"", "walk", {{"state", M::Equals, 1}}, false, 1, false},
+        {"", "pick", {{"state", M::Equals, 2}, {"chain", M::Less, 1}}, false, 1, false},
+    };
+    c->layers.push_back(l);
+    return c;
+}
+
+struct AnimatorScene {
+    Runtime rt{Services{}};
+    Animator* animator = nullptr;
+    AnimatorScene() {
+        rt.RegisterScene("s", [this](Runtime& r, Scene&) {
+            animator = r.CreateObject("chara")->AddComponent<Animator>();
+            animator->controller = Controller();
+        });
+        rt.LoadSceneAsync("s", LoadSceneMode::Single);
+        rt.Frame(0);
+    }
+    AnimatorStateInfo Info() const { return animator->GetCurrentAnimatorStateInfo(0); }
+};
+
+}  // namespace
+
+TEST(Animator, IntegerParametersDriveTransitionsAndNormalisedTimeGrowsPastOne) {
+    AnimatorScene s;
+    EXPECT_EQ(s.Info().name, "idle");
+    struct Step {
+        int state;
+        double seconds;
+        const char* expectState;
+        float expectNormalized;
+    };
+    // Each row sets "state", runs one frame and reads layer 0. A transition's new state starts
+    // at 0 in the frame it is taken.
+    const Step steps[] = {
+        {0, 1.0, "idle", 0.5f},   // idle plays on: 1 s of 2 s
+        {1, 0.1, "walk", 0.0f},   // switch
+        {1, 0.25, "walk", 0.25f}, // setting the same value again does not restart the state
+        {1, 1.0, "walk", 1.25f},  // looping states count on past 1
+        {2, 0.1, "pick", 0.0f},
+        {2, 0.25, "pick", 0.5f},
+        {2, 0.25, "pick", 1.0f},  // the pick-up has played once
+        {2, 0.25, "pick", 1.5f},  // a non-looping state's time keeps growing
+        {0, 0.1, "idle", 0.0f},
+    };
+    for (const auto& st : steps) {
+        s.animator->SetInteger("state", st.state);
+        s.rt.Frame(st.seconds);
+        SCOPED_TRACE(std::string("state ") + std::to_string(st.state) + " for " + std::to_string(st.seconds) + " s");
+        EXPECT_EQ(s.Info().name, st.expectState);
+        EXPECT_NEAR(s.Info().normalizedTime, st.expectNormalized, 1e-4f);
+    }
+    EXPECT_EQ(s.animator->GetInteger("state"), 0);
+}
+
+TEST(Animator, ExitTimesSpeedPlayAndUnknownNamesBehaveAsDocumented) {
+    AnimatorScene s;
+    s.animator->SetInteger("state", 2);
+    s.rt.Frame(0.1);
+    ASSERT_EQ(s.Info().name, "pick");
+    s.animator->SetInteger("chain", 1);
+    s.rt.Frame(0.25);  // 0.5 of pick: the exit time is not reached
+    EXPECT_EQ(s.Info().name, "pick");
+    s.rt.Frame(0.25);  // 1.0: leaves for "done"
+    EXPECT_EQ(s.Info().name, "done");
+    // Speed scales the state's time; a zero frame moves nothing.
+    s.animator->speed = 2;
+    s.rt.Frame(0.0625);
+    EXPECT_NEAR(s.Info().normalizedTime, 0.5f, 1e-4f);
+    s.rt.Frame(0);
+    EXPECT_NEAR(s.Info().normalizedTime, 0.5f, 1e-4f);
+
+    s.animator->Play("walk", 0, 0.5f);
+    EXPECT_EQ(s.Info().name, "walk");
+    EXPECT_NEAR(s.Info().normalizedTime, 0.5f, 1e-4f);
+
+    LogCapture log;
+    s.animator->SetInteger("speed", 3);
+    s.animator->Play("run");
+    EXPECT_TRUE(log.Contains("no parameter \"speed\"", LogLevel::Warning));
+    EXPECT_TRUE(log.Contains("no state \"run\"", LogLevel::Warning));
+    EXPECT_EQ(s.Info().name, "walk");
+    EXPECT_TRUE(s.animator->GetCurrentAnimatorStateInfo(1).name.empty());
+}
+
+// Events drive the footstep dust: each must fire once per pass of its point, also across a
+// long frame that covers several cycles of a looping state.
+TEST(Animator, EventsFireOncePerCycleCrossed) {
+    Runtime rt{Services{}};
+    int steps = 0;
+    auto c = std::make_shared<AnimatorController>();
+    AnimatorLayer l;
+    l.states = {{"walk", 1, 1, true, {{0.5f, [&steps](Animator&) { ++steps; }}}}};
+    c->layers.push_back(l);
+    Animator* a = rt.CreateObject("a")->AddComponent<Animator>();
+    a->controller = c;
+    rt.Frame(0.4);
+    EXPECT_EQ(steps, 0);
+    rt.Frame(0.1);  // reaches 0.5 exactly: waits for the next step
+    EXPECT_EQ(steps, 0);
+    rt.Frame(0.1);
+    EXPECT_EQ(steps, 1);
+    rt.Frame(2.0);  // 0.6 -> 2.6 passes 1.5 and 2.5
+    EXPECT_EQ(steps, 3);
+}
+
+TEST(ParticleSystem, StartsStopsAndRunsOut) {
+    Runtime rt{Services{}};
+    GameObject* o = rt.CreateObject("dust");
+    auto* p = o->AddComponent<ParticleSystem>();
+    EXPECT_TRUE(p->isPlaying()) << "playOnAwake";
+    p->Stop();
+    p->emissionRate = 10;
+    p->startLifetime = 1;
+    rt.Frame(0.5);
+    EXPECT_EQ(p->particleCount(), 0);
+    p->Play();
+    rt.Frame(0.5);
+    EXPECT_EQ(p->particleCount(), 5);
+    p->Stop();
+    EXPECT_FALSE(p->isPlaying());
+    EXPECT_TRUE(p->IsAlive());
+    rt.Frame(1.0);
+    EXPECT_FALSE(p->IsAlive());
+
+    p->loop = false;
+    p->duration = 0.3f;
+    p->Play();
+    rt.Frame(0.5);
+    EXPECT_FALSE(p->isPlaying()) << "a one-shot system stops after its duration";
+    EXPECT_EQ(p->particleCount(), 3);
+}
