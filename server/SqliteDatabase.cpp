@@ -16,6 +16,8 @@ namespace {
 using Engine::Fail;
 using Engine::Result;
 
+constexpr int kRestartFrames = 2000;  // pages of 4 KiB: about 8 MB of write-ahead log
+
 // One connection with its prepared statements. Used by one thread at a time.
 struct Connection {
     sqlite3* db = nullptr;
@@ -37,6 +39,14 @@ public:
         Release(c.value());
         auto checkpointConnection = OpenConnection();
         if (!checkpointConnection.ok()) return Fail(checkpointConnection.error());
+        // Waits for readers by yielding briefly instead of the default sleeps of 1 to 100 ms.
+        sqlite3_busy_handler(
+            checkpointConnection.value()->db,
+            [](void*, int attempts) {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                return attempts < 100000 ? 1 : 0;
+            },
+            nullptr);
         checkpointer = std::thread([this, cc = checkpointConnection.value()] { Checkpoints(cc); });
         return {};
     }
@@ -48,7 +58,30 @@ public:
         std::unique_lock lock(checkpointMutex);
         while (!checkpointStop) {
             checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
-            sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            int logFrames = 0;
+            int copied = 0;
+            sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+            // Under steady reads and writes the log never becomes free to start over, and grows
+            // without end (half a gigabyte in ten seconds of increments). RESTART starts it over:
+            // it takes the batch slot, so this process's writers queue up (and then commit as one
+            // batch) instead of sleeping in SQLite's busy handler, and it waits only for the
+            // readers in flight (well under a millisecond each). journal_size_limit then shrinks
+            // the file.
+            if (logFrames > kRestartFrames) {
+                lock.unlock();
+                {
+                    std::unique_lock write(writeMutex);
+                    batchDone.wait(write, [this] { return !batchRunning; });
+                    batchRunning = true;
+                }
+                sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+                {
+                    std::lock_guard write(writeMutex);
+                    batchRunning = false;
+                }
+                batchDone.notify_all();
+                lock.lock();
+            }
         }
         delete c;
     }
@@ -196,7 +229,8 @@ private:
         // so it survives a crash of the process (not necessarily a power loss).
         // Checkpoints (which fsync) run on their own thread, not inside a request's commit.
         const char* pragmas =
-            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=0;";
+            "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=0;"
+            "PRAGMA journal_size_limit=8388608; PRAGMA cache_size=-1024;";
         char* err = nullptr;
         if (sqlite3_exec(c->db, pragmas, nullptr, nullptr, &err) != SQLITE_OK) {
             std::string message = err ? err : "unknown error";
