@@ -3,6 +3,8 @@
 #include "camp/CampManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "field/EffectManager.h"
+#include "field/SoundManager.h"
 #include "game/GameManager.h"
 
 namespace Velbrook {
@@ -62,9 +64,11 @@ void CampBace::LevelUp() {
 }
 
 void CampBace::LevelUpCampEffect() {
-    // FIXME: the HUD's level-up animation, the "grow_effect" effect and sound 2 play here once
-    // the HUD and the effect and sound managers exist. The log line is for support and stays.
+    // FIXME: the HUD's level-up animation plays first here once the HUD exists.
     Engine::Log::Info(std::string(CampTypeName(type)) + " rose to level " + std::to_string(level));
+    if (EffectManager* effects = EffectManager::Instance())
+        effects->PlayEffect("grow_effect", transform().position(), 2.0f, true);
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(2);
 }
 
 int CampBace::GetNowModel() const {

@@ -34,6 +34,7 @@ void BuildTitle(Engine::Runtime& rt, Engine::Scene&) {
 void Register(Engine::Runtime& runtime) {
     runtime.resources().SetContentRoot(ContentFolder());
     RegisterItemPictures(runtime);
+    RegisterItemTemplate(runtime);
     runtime.RegisterScene(kStartupScene, BuildStartup);
     runtime.RegisterScene("title", BuildTitle);
     runtime.RegisterScene("game_01", BuildGameScene);

@@ -2,6 +2,13 @@
 
 #include <cmath>
 
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/SphereCollider.h"
@@ -10,7 +17,22 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/PhysicsRaycaster.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "field/CameraManager.h"
+#include "field/EffectManager.h"
+#include "field/FieldObject.h"
+#include "field/InputObjectSender.h"
+#include "field/InputScreen.h"
+#include "field/ModelTarget.h"
+#include "field/PlayerControl.h"
+#include "field/PlayerName.h"
+#include "field/RectRaycast.h"
+#include "field/SoundManager.h"
 #include "field/ItemArea.h"
 #include "field/ItemSprite.h"
 #include "field/SettingLight.h"
@@ -70,17 +92,47 @@ void BuildAreas(Engine::Runtime& rt, Engine::Transform* parent) {
     }
 }
 
+struct TreeSpec {
+    Engine::Vector3 at;
+    int type;  // what it drops: 1 plants, 3 fruit and mushrooms
+};
+const TreeSpec kTrees[] = {{{7, 0, 5}, 1},    {{-8, 0, 6}, 3},  {{12, 0, -9}, 1}, {{-14, 0, -12}, 3},
+                           {{22, 0, 18}, 1},  {{30, 0, 26}, 3}, {{-26, 0, 20}, 1}, {{-40, 0, -30}, 3},
+                           {{45, 0, -10}, 1}, {{5, 0, 40}, 3}};
+constexpr float kTreeRadius = 0.7f;
+const Engine::Vector3 kMachineAt{-4.5f, 0, -5.5f};
+constexpr float kMachineRadius = 0.9f;
+// The camp's buildings stand within this distance of the origin (see GameScene.cpp).
+constexpr float kCampRadius = 4.5f;
+
+// Whether the character can stand at a ground point: not inside the camp or next to a tree or
+// the lottery machine (an item there could never be reached on foot).
+bool Walkable(float x, float z) {
+    auto clear = [&](Engine::Vector3 c, float r) { return (x - c.x) * (x - c.x) + (z - c.z) * (z - c.z) > r * r; };
+    if (!clear({0, 0, 0}, kCampRadius)) return false;
+    if (!clear(kMachineAt, kMachineRadius + 1.0f)) return false;
+    for (const auto& t : kTrees)
+        if (!clear(t.at, kTreeRadius + 1.0f)) return false;
+    return true;
+}
+
 // Items on a spiral out from the camp, denser near it, so that every level of the ore works
-// reveals a few more: about 40 inside the level-1 reach of 9.2 m, all of them by level 30.
+// reveals a few more: a few dozen inside the level-1 reach of 9.2 m, all of them by level 30.
 void BuildItems(Engine::Runtime& rt, Engine::Transform* parent) {
     const float golden = 2.39996323f;  // radians between neighbours on the spiral
     for (int i = 0; i < kItemCount; ++i) {
         float t = (i + 0.5f) / kItemCount;
-        float r = 3.5f + 80.0f * std::pow(t, 1.2f);
+        float r = kCampRadius + 0.5f + 79.0f * std::pow(t, 1.2f);
         float a = golden * static_cast<float>(i);
+        float x = r * std::cos(a), z = r * std::sin(a) - 2.5f;
+        for (int step = 0; step < 8 && !Walkable(x, z); ++step) {
+            r += 0.5f;
+            x = r * std::cos(a);
+            z = r * std::sin(a) - 2.5f;
+        }
         Engine::GameObject* obj = rt.CreateObject("Item" + std::to_string(i + 1), parent);
         obj->tag = "Item";
-        obj->transform().localPosition = {r * std::cos(a), 0.4f, r * std::sin(a) - 2.5f};
+        obj->transform().localPosition = {x, 0.4f, z};
         obj->AddComponent<Engine::SpriteRenderer>()->pixelsPerUnit = 128;
         obj->AddComponent<ItemSprite>();
     }
@@ -94,6 +146,7 @@ void BuildCamera(Engine::Runtime& rt, GameManager& gm) {
     auto* cam = obj->AddComponent<Engine::Camera>();
     cam->orthographic = true;
     obj->AddComponent<StableAspect>();
+    obj->AddComponent<Engine::PhysicsRaycaster>();
     auto* manager = rt.CreateObject("CameraManager")->AddComponent<CameraManager>();
     manager->camera = cam;
     gm.CameraManager = manager;
@@ -130,7 +183,169 @@ void BuildLight(Engine::Runtime& rt) {
     sun->transform().localPosition = setting->lightData[1]->lightTrans->transform().position();
 }
 
+std::shared_ptr<const Engine::AnimatorController> CharacterController() {
+    auto c = std::make_shared<Engine::AnimatorController>();
+    c->name = "Character";
+    c->parameters = {{"state", 0}};
+    Engine::AnimatorLayer layer;
+    layer.states = {{"Idle", 1.0f, 1, true, {}}, {"Walk", 0.8f, 1, true, {}}, {"Pick", 0.6f, 1, false, {}}};
+    layer.defaultState = "Idle";
+    using M = Engine::AnimatorCondition::Mode;
+    layer.transitions = {{"", "Idle", {{"state", M::Equals, 0}}, false, 1, false},
+                         {"", "Walk", {{"state", M::Equals, 1}}, false, 1, false},
+                         {"", "Pick", {{"state", M::Equals, 2}}, false, 1, false}};
+    c->layers.push_back(layer);
+    return c;
+}
+
+std::shared_ptr<const Engine::AnimatorController> ShakeController(const char* name, float playSeconds) {
+    auto c = std::make_shared<Engine::AnimatorController>();
+    c->name = name;
+    c->parameters = {{"state", 0}};
+    Engine::AnimatorLayer layer;
+    layer.states = {{"Idle", 1.0f, 1, true, {}}, {"Play", playSeconds, 1, false, {}}, {"End", 0.5f, 1, false, {}}};
+    layer.defaultState = "Idle";
+    using M = Engine::AnimatorCondition::Mode;
+    layer.transitions = {{"", "Play", {{"state", M::Equals, 1}}, false, 1, false},
+                         {"", "End", {{"state", M::Equals, 2}}, false, 1, false},
+                         {"", "Idle", {{"state", M::Equals, 0}}, false, 1, false}};
+    c->layers.push_back(layer);
+    return c;
+}
+
+// A field object: its collider and touch handler on one object tagged "Item", anchors around
+// it for the items it drops, and a cut in the navigation mesh.
+FieldObject* BuildFieldObject(Engine::Runtime& rt, Engine::Transform* parent, const std::string& name,
+                              Engine::Vector3 at, float radius, float height, int anchors, float recast,
+                              std::shared_ptr<std::vector<int32_t>> drops,
+                              std::shared_ptr<const Engine::AnimatorController> controller) {
+    Engine::GameObject* obj = rt.CreateObject(name, parent);
+    obj->tag = "Item";
+    obj->transform().localPosition = at;
+    auto* box = obj->AddComponent<Engine::BoxCollider>();
+    box->center = {0, height / 2, 0};
+    box->size = {radius * 2, height, radius * 2};
+    auto* cut = obj->AddComponent<Engine::NavMeshObstacle>();
+    cut->shape = Engine::NavMeshObstacle::Shape::Cylinder;
+    cut->radius = radius;
+    cut->height = height;
+    cut->center = {0, height / 2, 0};
+    auto* look = obj->AddComponent<Engine::MeshRenderer>();
+    look->mesh = Engine::Mesh::Cylinder(radius, height);
+    look->color = {0.35f, 0.55f, 0.25f};
+    obj->AddComponent<Engine::Animator>()->controller = std::move(controller);
+    auto* fo = obj->AddComponent<FieldObject>();
+    fo->recast = recast;
+    fo->dropList = std::move(drops);
+    for (int i = 0; i < anchors; ++i) {
+        // Anchors stand around the foot, where the dropped things land.
+        float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(anchors);
+        Engine::GameObject* anchor = rt.CreateObject(name + "_Drop" + std::to_string(i + 1), &obj->transform());
+        anchor->transform().localPosition = {std::cos(a) * (radius + 0.8f), 0.4f, std::sin(a) * (radius + 0.8f)};
+        Engine::GameObject* shown = rt.CreateObject(name + "_Play" + std::to_string(i + 1), &obj->transform());
+        shown->SetActive(false);
+        fo->followList.push_back({anchor, shown});
+    }
+    return fo;
+}
+
+void BuildFieldObjects(Engine::Runtime& rt, Engine::Transform* parent) {
+    int n = 0;
+    for (const auto& t : kTrees) {
+        auto drops = Joined({Ids(t.type, 1, 14)});
+        BuildFieldObject(rt, parent, "Tree" + std::to_string(++n), t.at, kTreeRadius, 3.5f, 3, 300, drops,
+                         ShakeController("Tree", 1.5f));
+    }
+    // The lottery machine: one draw drops five things of every kind, rarer ones included.
+    FieldObject* machine = BuildFieldObject(
+        rt, parent, "GachaMachine", kMachineAt, kMachineRadius, 2.0f, 5, 3,
+        Joined({Ids(1, 1, 26), Ids(2, 1, 26), Ids(3, 1, 26), Ids(4, 1, 26), Ids(5, 1, 26), Ids(6, 1, 20)}),
+        ShakeController("GachaMachine", 2.0f));
+    // Only the lottery window plays the machine: a touch must not give free draws.
+    machine->gameObject()->tag = "Untagged";
+}
+
+void BuildCharacter(Engine::Runtime& rt, Engine::Transform* uiRoot) {
+    Engine::GameObject* player = rt.CreateObject("Player");
+    player->transform().localPosition = {1.5f, 0, 3.0f};
+    auto* agent = player->AddComponent<Engine::NavMeshAgent>();
+    agent->stoppingDistance = 0.1f;
+    player->AddComponent<Engine::Animator>()->controller = CharacterController();
+    player->AddComponent<Engine::MeshRenderer>()->mesh = Engine::Mesh::Cylinder(0.3f, 1.2f);
+    Engine::GameObject* dust = rt.CreateObject("FootDust", &player->transform());
+    auto* particles = dust->AddComponent<Engine::ParticleSystem>();
+    particles->playOnAwake = false;
+    particles->emissionRate = 12;
+    particles->startLifetime = 0.6f;
+    auto* control = player->AddComponent<PlayerControl>();
+    control->effect = particles;
+
+    Engine::GameObject* label = rt.CreateObject("PlayerName", uiRoot);
+    auto* rect = label->AddComponent<Engine::RectTransform>();
+    rect->sizeDelta = {240, 40};
+    auto* text = label->AddComponent<Engine::Text>();
+    text->fontSize = 24;
+    text->alignment = Engine::Text::Anchor::MiddleCenter;
+    label->AddComponent<PlayerName>()->character = player;
+}
+
+void BuildUi(Engine::Runtime& rt, Engine::Transform*& uiRoot) {
+    rt.CreateObject("EventSystem")->AddComponent<Engine::EventSystem>();
+    Engine::GameObject* canvas = rt.CreateObject("HUD");
+    canvas->AddComponent<Engine::Canvas>();
+    canvas->AddComponent<Engine::RectTransform>()->Stretch();
+    canvas->AddComponent<Engine::GraphicRaycaster>();
+    uiRoot = &canvas->transform();
+    // The gesture panel lies behind everything else of the HUD: the first child draws first.
+    Engine::GameObject* panel = rt.CreateObject("InputScreen", uiRoot);
+    panel->AddComponent<Engine::RectTransform>()->Stretch();
+    panel->AddComponent<RectRaycast>();
+    panel->AddComponent<InputScreen>();
+    rt.CreateObject("Picker")->AddComponent<InputObjectSender>();
+}
+
+void BuildPresentation(Engine::Runtime& rt, GameManager& gm) {
+    Engine::GameObject* effects = rt.CreateObject("Effects");
+    auto* manager = effects->AddComponent<EffectManager>();
+    manager->parent = effects;
+    for (const char* name : {"catch_effect", "grow_effect"}) {
+        Engine::GameObject* templ = rt.CreateObject(name, &effects->transform());
+        auto* burst = templ->AddComponent<Engine::ParticleSystem>();
+        burst->loop = false;
+        burst->duration = 0.5f;
+        burst->emissionRate = 40;
+        manager->LoadObj.emplace_back(templ);
+    }
+
+    Engine::GameObject* sound = rt.CreateObject("Sound");
+    auto* sounds = sound->AddComponent<SoundManager>();
+    sounds->seSource = sound->AddComponent<Engine::AudioSource>();
+    const std::string folder = rt.resources().ContentRoot() + "/Sounds/";
+    for (const auto& [name, length] : std::vector<std::pair<const char*, float>>{
+             {"menu_open", 0.25f}, {"menu_close", 0.25f}, {"level_up", 1.2f}, {"bag_receive", 0.8f}, {"item_get", 0.3f}}) {
+        auto clip = std::make_shared<Engine::AudioClip>();
+        clip->name = name;
+        clip->length = length;
+        clip->path = folder + name + ".wav";
+        sounds->seList.push_back(clip);
+    }
+
+    Engine::GameObject* marker = rt.CreateObject("EditMarker");
+    marker->AddComponent<Engine::MeshRenderer>()->mesh = Engine::Mesh::Cylinder(1.2f, 0.05f, 24);
+    marker->SetActive(false);
+    auto* highlight = rt.CreateObject("ModelTarget")->AddComponent<ModelTarget>();
+    highlight->effect = marker;
+    gm.targetModelManager = highlight;
+}
+
 }  // namespace
+
+void RegisterItemTemplate(Engine::Runtime& rt) {
+    Engine::GameObject* templ = rt.resources().CreateTemplate(FieldObject::kItemTemplate, "Item");
+    templ->tag = "Item";
+    templ->AddComponent<Engine::SpriteRenderer>()->pixelsPerUnit = 128;
+    templ->AddComponent<ItemSprite>();
+}
 
 void RegisterItemPictures(Engine::Runtime& rt) {
     const uint32_t typeColours[6] = {0x6abf4bff, 0x9aa5b1ff, 0xd9823bff, 0xc9b38aff, 0x7a8fd6ff, 0xf2d04bff};
@@ -151,6 +366,9 @@ void BuildField(Engine::Runtime& rt, GameManager& gm) {
     ground->AddComponent<Engine::MeshRenderer>()->mesh = plane;
     ground->GetComponent<Engine::MeshRenderer>()->color = {0.55f, 0.75f, 0.42f};
     ground->AddComponent<Engine::MeshCollider>()->sharedMesh = plane;
+    // The walkable mesh: the ground with the buildings and field objects cut out, built when
+    // the scene starts.
+    ground->AddComponent<Engine::NavMeshSurface>();
 
     // The marker every field item copies for itself: kept inactive, as templates in a scene are.
     Engine::GameObject* marker = rt.CreateObject("ItemSphere");
@@ -162,8 +380,13 @@ void BuildField(Engine::Runtime& rt, GameManager& gm) {
     Engine::GameObject* field = rt.CreateObject("Field");
     BuildAreas(rt, &field->transform());
     BuildItems(rt, &field->transform());
+    BuildFieldObjects(rt, &field->transform());
     BuildCamera(rt, gm);
     BuildLight(rt);
+    Engine::Transform* uiRoot = nullptr;
+    BuildUi(rt, uiRoot);
+    BuildCharacter(rt, uiRoot);
+    BuildPresentation(rt, gm);
 }
 
 }  // namespace Velbrook::Content

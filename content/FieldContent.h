@@ -9,6 +9,9 @@ namespace Velbrook::Content {
 // item type until the real art exists.
 void RegisterItemPictures(Engine::Runtime& runtime);
 
+// The field-item template "UI/Prefabs/Item" that field objects drop.
+void RegisterItemTemplate(Engine::Runtime& runtime);
+
 void BuildField(Engine::Runtime& runtime, GameManager& gm);
 
 }  // namespace Velbrook::Content

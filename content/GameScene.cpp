@@ -3,6 +3,7 @@
 #include "content/FieldContent.h"
 
 #include "app/SceneManager.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "camp/CampBace.h"
@@ -34,10 +35,13 @@ const BuildingSpec kBuildings[] = {
 
 CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const BuildingSpec& spec) {
     Engine::GameObject* obj = rt.CreateObject(spec.name, parent);
-    obj->tag = "Camp";
+    obj->tag = "Item";  // touchable: the picker hands taps to its CampBace
     auto* box = obj->AddComponent<Engine::BoxCollider>();
     box->center = {0, 0.75f, 0};
     box->size = {1.6f, 1.5f, 1.6f};
+    auto* cut = obj->AddComponent<Engine::NavMeshObstacle>();
+    cut->center = box->center;
+    cut->size = box->size;
     obj->transform().localPosition = spec.position;
     obj->transform().SetLocalEulerAngles({0, spec.turn, 0});
     auto* camp = obj->AddComponent<CampBace>();

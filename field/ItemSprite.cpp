@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "field/SoundManager.h"
 #include "game/GameManager.h"
 
 namespace Velbrook {
@@ -94,7 +95,7 @@ void ItemSprite::UseItem() {
     IsDelay = true;
     SetEnable(false);
     if (once) Engine::Runtime::Current().Destroy(gameObject());
-    // FIXME: plays sound effect 4 once the sound manager exists.
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(4);
 }
 
 void ItemSprite::AddBag() {

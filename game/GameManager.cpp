@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "field/CameraManager.h"
 #include "field/ItemSprite.h"
+#include "field/ModelTarget.h"
 #include "game/DateStamp.h"
 
 namespace Velbrook {
@@ -154,7 +155,10 @@ void GameManager::DebugArea() {
     for (const auto& n : names) Engine::Log::Info(n);
 }
 
-void GameManager::SetTargetModel(Engine::GameObject* obj) { targetModel = obj; }
+void GameManager::SetTargetModel(Engine::GameObject* obj) {
+    targetModel = obj;
+    if (targetModelManager) targetModelManager->SetModel(obj);
+}
 
 // ------------------------------------------------------------------ goods
 

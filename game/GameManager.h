@@ -26,6 +26,7 @@ class CampManager;
 class CampBace;
 class CameraManager;
 class ItemSprite;
+class ModelTarget;
 
 class GameManager : public Singleton<GameManager> {
 public:
@@ -45,6 +46,7 @@ public:
     // The field items: those of the scene at its start, plus the ones field objects drop.
     std::vector<Engine::Handle<ItemSprite>> ItemList;
     static inline int32_t itemUpdateCount = 0;  // cursor of the field-item refresh; never saved
+    Engine::Handle<Velbrook::ModelTarget> targetModelManager;  // set in the scene
     Engine::Handle<Engine::GameObject> targetModel;
     Engine::Handle<Engine::GameObject> itemSphere;  // template of the field items' marker; set in the scene
     float timeStart = 0;  // seconds of game time towards the lottery clock's next whole second

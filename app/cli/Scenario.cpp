@@ -13,6 +13,11 @@
 #include "app/RecordJson.h"
 #include "app/cli/App.h"
 #include "camp/CampManager.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Input.h"
+#include "field/CameraManager.h"
+#include "field/ItemSprite.h"
+#include "field/PlayerControl.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
@@ -78,6 +83,10 @@ public:
             Restart();
         } else if (op == "dump") {
             Dump(Get<std::string>(step, "what"));
+        } else if (op == "tap") {
+            Tap(step);
+        } else if (op == "touch") {
+            Touch(step);
         } else if (op == "levelup") {
             LevelUp(Get<std::string>(step, "type"));
         } else {
@@ -146,12 +155,72 @@ private:
                 }
             s << "]}\n";
             out << s.str();
+        } else if (what == "field") {
+            DumpField();
         } else if (what == "points") {
             out << "{\"points\":" << Game()->GetPoint() << "}\n";
         } else {
             throw ScriptError{"unknown dump \"" + what + "\""};
         }
         out.flush();
+    }
+
+    static Engine::Vector3 Vec3(const json& step, const char* key) {
+        if (!step.contains(key) || !step[key].is_array() || step[key].size() != 3)
+            throw ScriptError{std::string("\"") + key + "\" needs [x,y,z]"};
+        try {
+            return {step[key][0].get<float>(), step[key][1].get<float>(), step[key][2].get<float>()};
+        } catch (const json::exception&) {
+            throw ScriptError{std::string("\"") + key + "\" needs three numbers"};
+        }
+    }
+
+    // A finger down and up again at the screen point where the main camera sees the world point;
+    // runs the two frames the press and the release take.
+    void Tap(const json& step) {
+        Engine::Vector3 world = Vec3(step, "world");
+        Engine::Camera* cam = Engine::Camera::main();
+        if (!cam) throw ScriptError{"tap needs a main camera"};
+        Engine::Vector3 screen = cam->WorldToScreenPoint(world);
+        Engine::Vector2 at{screen.x, screen.y};
+        Engine::Input::InjectPress(0, at);
+        Engine::Input::InjectRelease(0, at);
+        app->front().RunFrames(2, 1.0 / 60);
+    }
+
+    // One touch event at a screen point (pixels from the bottom-left corner), applied at the
+    // next frame; frames are not run.
+    void Touch(const json& step) {
+        const std::string action = Get<std::string>(step, "action");
+        if (!step.contains("screen") || !step["screen"].is_array() || step["screen"].size() != 2)
+            throw ScriptError{"touch needs \"screen\":[x,y]"};
+        Engine::Vector2 at{step["screen"][0].get<float>(), step["screen"][1].get<float>()};
+        int finger = step.contains("finger") ? Get<int>(step, "finger") : 0;
+        if (action == "press") Engine::Input::InjectPress(finger, at);
+        else if (action == "move") Engine::Input::InjectMove(finger, at);
+        else if (action == "release") Engine::Input::InjectRelease(finger, at);
+        else throw ScriptError{"touch action is press, move or release"};
+    }
+
+    void DumpField() {
+        GameManager* gm = Game();
+        int shown = 0, waiting = 0;
+        for (const auto& h : gm->ItemList) {
+            if (!h) continue;
+            if (h->IsDelay) ++waiting;
+            else if (h->IsEnable()) ++shown;
+        }
+        std::ostringstream s;
+        s << "{\"field\":{\"items\":" << gm->ItemList.size() << ",\"shown\":" << shown << ",\"waiting\":" << waiting;
+        if (auto* player = app->runtime().FindObjectOfType<PlayerControl>()) {
+            s << ",\"player\":{\"position\":" << Vec(player->transform().position())
+              << ",\"state\":" << (player->animator ? player->animator->GetInteger("state") : 0) << ",\"target\":"
+              << (player->targetItem ? JsonString(player->targetItem->gameObject()->name) : "null") << "}";
+        }
+        if (auto* cm = gm->CameraManager.Get(); cm && cm->Camera())
+            s << ",\"camera\":" << Vec(cm->Camera()->transform().position());
+        s << "}}\n";
+        out << s.str();
     }
 
     void LevelUp(const std::string& type) {
