@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <cstring>
 
 namespace Velbrook {
 
@@ -46,18 +47,26 @@ std::vector<uint8_t> LocalDataCreater::Encryptor(std::span<const uint8_t> plaint
 }
 
 Engine::Result<std::vector<uint8_t>> LocalDataCreater::Decryptore(std::span<const uint8_t> ciphertext) {
+    std::vector<uint8_t> bytes(ciphertext.begin(), ciphertext.end());
+    auto done = DecryptInPlace(bytes);
+    if (!done) return Engine::Fail(done.error());
+    return bytes;
+}
+
+Engine::Result<void> LocalDataCreater::DecryptInPlace(std::vector<uint8_t>& bytes) {
     SetUp();
-    if (ciphertext.empty() || ciphertext.size() % 16 != 0)
-        return Engine::Fail("ciphertext of " + std::to_string(ciphertext.size()) + " bytes is not a whole number of blocks");
-    std::vector<uint8_t> out(ciphertext.size() + 16);
+    if (bytes.empty() || bytes.size() % 16 != 0)
+        return Engine::Fail("ciphertext of " + std::to_string(bytes.size()) + " bytes is not a whole number of blocks");
+    // In place is safe here: one update over whole blocks holds the last block back and writes
+    // each plaintext block over its own ciphertext block, never ahead of what it reads.
     int n = 0, tail = 0;
     if (EVP_DecryptInit_ex(cipher->ctx, EVP_aes_128_cbc(), nullptr, cipher->key.data(), cipher->iv.data()) != 1 ||
-        EVP_DecryptUpdate(cipher->ctx, out.data(), &n, ciphertext.data(), static_cast<int>(ciphertext.size())) != 1)
+        EVP_DecryptUpdate(cipher->ctx, bytes.data(), &n, bytes.data(), static_cast<int>(bytes.size())) != 1)
         return Engine::Fail("decryption failed");
-    if (EVP_DecryptFinal_ex(cipher->ctx, out.data() + n, &tail) != 1)
+    if (EVP_DecryptFinal_ex(cipher->ctx, bytes.data() + n, &tail) != 1)
         return Engine::Fail("decryption failed: bad padding (damaged value or another password)");
-    out.resize(static_cast<size_t>(n + tail));
-    return out;
+    bytes.resize(static_cast<size_t>(n + tail));
+    return {};
 }
 
 std::string LocalDataCreater::Encode(std::span<const uint8_t> plaintext) { return ToBase64(Encryptor(plaintext)); }
@@ -65,7 +74,9 @@ std::string LocalDataCreater::Encode(std::span<const uint8_t> plaintext) { retur
 Engine::Result<std::vector<uint8_t>> LocalDataCreater::Decode(std::string_view stored) {
     auto bytes = FromBase64(stored);
     if (!bytes) return Engine::Fail(bytes.error());
-    return Decryptore(*bytes);
+    auto done = DecryptInPlace(*bytes);
+    if (!done) return Engine::Fail(done.error());
+    return std::move(*bytes);
 }
 
 bool LocalDataCreater::Store(const std::string& key, const std::string& value) {
@@ -82,10 +93,36 @@ Engine::Result<std::vector<uint8_t>> LocalDataCreater::ReadPlaintext(const std::
     return plain;
 }
 
+namespace {
+
+constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+}  // namespace
+
 std::string LocalDataCreater::ToBase64(std::span<const uint8_t> bytes) {
+    // Two output characters per 12 input bits, so a group of three bytes is two lookups.
+    static const std::array<std::array<char, 2>, 4096> pairs = [] {
+        std::array<std::array<char, 2>, 4096> t;
+        for (size_t i = 0; i < t.size(); ++i) t[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+        return t;
+    }();
     std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
+    char* o = out.data();
+    const uint8_t* p = bytes.data();
+    size_t whole = bytes.size() / 3 * 3;
+    for (size_t i = 0; i < whole; i += 3, o += 4) {
+        uint32_t group = static_cast<uint32_t>(p[i]) << 16 | static_cast<uint32_t>(p[i + 1]) << 8 | p[i + 2];
+        std::memcpy(o, pairs[group >> 12].data(), 2);
+        std::memcpy(o + 2, pairs[group & 0xfff].data(), 2);
+    }
+    size_t rest = bytes.size() - whole;
+    if (rest) {
+        uint32_t group = static_cast<uint32_t>(p[whole]) << 16 | (rest == 2 ? static_cast<uint32_t>(p[whole + 1]) << 8 : 0);
+        o[0] = kAlphabet[group >> 18];
+        o[1] = kAlphabet[(group >> 12) & 63];
+        o[2] = rest == 2 ? kAlphabet[(group >> 6) & 63] : '=';
+        o[3] = '=';
+    }
     return out;
 }
 
@@ -93,23 +130,41 @@ Engine::Result<std::vector<uint8_t>> LocalDataCreater::FromBase64(std::string_vi
     static const std::array<int8_t, 256> table = [] {
         std::array<int8_t, 256> t;
         t.fill(-1);
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (int i = 0; i < 64; ++i) t[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
+        for (int i = 0; i < 64; ++i) t[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
         return t;
     }();
-    std::vector<uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
+    // Every four characters that are not white space give at most three bytes.
+    std::vector<uint8_t> out(text.size() / 4 * 3);
+    uint8_t* o = out.data();
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t n = text.size();
     uint32_t group = 0;
     int have = 0, padding = 0;
-    for (char ch : text) {
-        auto c = static_cast<uint8_t>(ch);
+    for (size_t i = 0; i < n;) {
+        // Whole groups of four alphabet characters, the bulk of any stored value. Anything else
+        // (white space, '=', a stray character, a group split by white space) goes one
+        // character at a time below.
+        if (have == 0 && padding == 0 && n - i >= 4) {
+            int32_t a = table[p[i]], b = table[p[i + 1]], c = table[p[i + 2]], d = table[p[i + 3]];
+            if ((a | b | c | d) >= 0) {
+                uint32_t g = static_cast<uint32_t>(a) << 18 | static_cast<uint32_t>(b) << 12 | static_cast<uint32_t>(c) << 6 |
+                             static_cast<uint32_t>(d);
+                o[0] = static_cast<uint8_t>(g >> 16);
+                o[1] = static_cast<uint8_t>(g >> 8);
+                o[2] = static_cast<uint8_t>(g);
+                o += 3;
+                i += 4;
+                continue;
+            }
+        }
+        uint8_t c = p[i++];
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
         if (c == '=') {
             if (have < 2 || ++padding > 2) return Engine::Fail("not Base64: misplaced '='");
             group <<= 6;
             if (++have == 4) {
-                out.push_back(static_cast<uint8_t>(group >> 16));
-                if (padding == 1) out.push_back(static_cast<uint8_t>(group >> 8));
+                *o++ = static_cast<uint8_t>(group >> 16);
+                if (padding == 1) *o++ = static_cast<uint8_t>(group >> 8);
                 have = 0;
                 group = 0;
             }
@@ -119,14 +174,16 @@ Engine::Result<std::vector<uint8_t>> LocalDataCreater::FromBase64(std::string_vi
         if (table[c] < 0) return Engine::Fail("not Base64: unexpected character");
         group = (group << 6) | static_cast<uint32_t>(table[c]);
         if (++have == 4) {
-            out.push_back(static_cast<uint8_t>(group >> 16));
-            out.push_back(static_cast<uint8_t>(group >> 8));
-            out.push_back(static_cast<uint8_t>(group));
+            o[0] = static_cast<uint8_t>(group >> 16);
+            o[1] = static_cast<uint8_t>(group >> 8);
+            o[2] = static_cast<uint8_t>(group);
+            o += 3;
             have = 0;
             group = 0;
         }
     }
     if (have != 0) return Engine::Fail("not Base64: length is not a multiple of 4");
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 

@@ -91,6 +91,8 @@ public:
 private:
     // Empty plaintext for a missing or empty value.
     Engine::Result<std::vector<uint8_t>> ReadPlaintext(const std::string& key);
+    // Decrypts `bytes` where they lie (sets the key up first), leaving the plaintext.
+    Engine::Result<void> DecryptInPlace(std::vector<uint8_t>& bytes);
 
     Engine::PreferencesStore& store;
     Settings settings;

@@ -350,7 +350,13 @@ std::string_view ListElement(std::string_view name) {
 
 class Loader {
 public:
-    Loader(const Engine::Nrbf::Graph& graph) : g(graph), budget(2 * static_cast<int64_t>(graph.endOffset) + 4096) {}
+    Loader(const Engine::Nrbf::Graph& graph)
+        : g(graph),
+          budget(2 * static_cast<int64_t>(graph.endOffset) + 4096),
+          records(graph.objects.Count()),
+          lists(graph.objects.Count()),
+          texts(graph.objects.Count()),
+          open(graph.objects.Count(), 0) {}
 
     std::string_view RootClass() const {
         const auto* c = std::get_if<ClassObject>(g.Find(g.rootId));
@@ -371,14 +377,16 @@ public:
 
     template <class T>
     std::shared_ptr<T> Record(int32_t id) {
-        const auto* c = std::get_if<ClassObject>(g.Find(id));
+        int32_t index = g.objects.IndexOf(id);
+        const auto* c = index < 0 ? nullptr : std::get_if<ClassObject>(&g.objects.At(static_cast<size_t>(index)));
         if (!c || c->layout->name != Info<T>::name) Refuse("object " + std::to_string(id) + " is not a " + Info<T>::name);
-        if (auto it = records.find(id); it != records.end()) return std::static_pointer_cast<T>(it->second);
-        Guard guard(*this, id);
+        auto& slot = records[static_cast<size_t>(index)];
+        if (slot) return std::static_pointer_cast<T>(slot);
+        Guard guard(*this, id, index);
         const auto& m = Members(*c, Info<T>::members, Info<T>::name);
         auto r = std::make_shared<T>();
         Fill(*r, m);
-        records.emplace(id, r);
+        records[static_cast<size_t>(index)] = r;
         return r;
     }
 
@@ -386,26 +394,55 @@ private:
     // Marks an object as being loaded, so that a path back to it is refused as a cycle.
     struct Guard {
         Loader& l;
-        int32_t id;
-        Guard(Loader& loader, int32_t objectId) : l(loader), id(objectId) {
-            if (!l.open.insert(id).second) Refuse("object " + std::to_string(id) + " refers back to itself");
+        size_t index;
+        Guard(Loader& loader, int32_t objectId, int32_t objectIndex) : l(loader), index(static_cast<size_t>(objectIndex)) {
+            if (l.open[index]) Refuse("object " + std::to_string(objectId) + " refers back to itself");
+            l.open[index] = 1;
         }
-        ~Guard() { l.open.erase(id); }
+        ~Guard() { l.open[index] = 0; }
     };
 
+    // The object with `id` and its index (-1 and null when there is none).
+    std::pair<int32_t, const Engine::Nrbf::Object*> Lookup(int32_t id) const {
+        int32_t index = g.objects.IndexOf(id);
+        return {index, index < 0 ? nullptr : &g.objects.At(static_cast<size_t>(index))};
+    }
+
     // The member values of `c` in the order of `names`, matched by name.
+    // The match of a class record's member names to a mapping's, worked out once per layout:
+    // a stream names each class once and then repeats it for every object.
+    static constexpr size_t kMaxMembers = 10;
+    struct Match {
+        const ClassLayout* layout;
+        const void* names;
+        std::array<uint8_t, kMaxMembers> at;
+    };
     template <size_t N>
-    std::array<const Value*, N> Members(const ClassObject& c, const std::array<const char*, N>& names, std::string_view what) {
-        const auto& stored = c.layout->memberNames;
+    const std::array<uint8_t, kMaxMembers>& MatchOf(const ClassLayout& layout, const std::array<const char*, N>& names,
+                                                    std::string_view what) {
+        static_assert(N <= kMaxMembers);
+        for (const Match& m : matches)
+            if (m.layout == &layout && m.names == names.data()) return m.at;
+        const auto& stored = layout.memberNames;
         if (stored.size() != N) Refuse(std::string(what) + " has " + std::to_string(stored.size()) + " members, not " + std::to_string(N));
-        std::array<const Value*, N> out{};
+        Match match{&layout, names.data(), {}};
         for (size_t i = 0; i < N; ++i) {
             size_t at = stored[i] == names[i] ? i : N;
             for (size_t j = 0; at == N && j < N; ++j)
                 if (stored[j] == names[i]) at = j;
             if (at == N) Refuse(std::string(what) + " has no member " + names[i]);
-            out[i] = &c.members[at];
+            match.at[i] = static_cast<uint8_t>(at);
         }
+        matches.push_back(match);
+        return matches.back().at;
+    }
+
+    // The member values of `c` in the order of `names`, matched by name.
+    template <size_t N>
+    std::array<const Value*, N> Members(const ClassObject& c, const std::array<const char*, N>& names, std::string_view what) {
+        const auto& at = MatchOf(*c.layout, names, what);
+        std::array<const Value*, N> out{};
+        for (size_t i = 0; i < N; ++i) out[i] = &c.members[at[i]];
         return out;
     }
 
@@ -428,13 +465,15 @@ private:
 
     Engine::String Text(const Value* v, const char* member) {
         if (v->IsNull()) return nullptr;
-        const auto* s = v->kind == Value::Kind::Object ? std::get_if<StringObject>(g.Find(v->id)) : nullptr;
+        auto [index, object] = v->kind == Value::Kind::Object ? Lookup(v->id) : std::pair<int32_t, const Engine::Nrbf::Object*>{-1, nullptr};
+        const auto* s = std::get_if<StringObject>(object);
         if (!s) Refuse(std::string(member) + " is not a string");
-        if (auto it = texts.find(v->id); it != texts.end()) return it->second;
+        // A loaded text is never the null text, so null marks one not loaded yet.
+        auto& slot = texts[static_cast<size_t>(index)];
+        if (!slot.IsNull()) return slot;
         // As on the platform, every empty text loads as the one shared empty text.
-        Engine::String text = s->text.empty() ? Engine::String::Empty() : Engine::String(s->text);
-        texts.emplace(v->id, text);
-        return text;
+        slot = s->text.empty() ? Engine::String::Empty() : Engine::String(std::string_view(s->text));
+        return slot;
     }
 
     template <class T>
@@ -448,13 +487,15 @@ private:
     // element type named `element`.
     struct ListParts {
         int32_t id;
+        int32_t index;
         const ArrayObject* items;
         int32_t size;
         int32_t version;
     };
     std::optional<ListParts> ListOf(const Value* v, std::string_view element, const char* member) {
         if (v->IsNull()) return std::nullopt;
-        const auto* c = v->kind == Value::Kind::Object ? std::get_if<ClassObject>(g.Find(v->id)) : nullptr;
+        auto [index, object] = v->kind == Value::Kind::Object ? Lookup(v->id) : std::pair<int32_t, const Engine::Nrbf::Object*>{-1, nullptr};
+        const auto* c = std::get_if<ClassObject>(object);
         if (!c || ListElement(c->layout->name) != element) Refuse(std::string(member) + " is not a list of " + std::string(element));
         auto m = Members(*c, kListMembers, "a list");
         const Value* items = m[0];
@@ -466,15 +507,14 @@ private:
         if (!single) Refuse(std::string(member) + " items are not a one-dimensional array");
         int32_t size = I32(m[1], "_size");
         if (size < 0 || size > a->length) Refuse(std::string(member) + " _size is outside its items array");
-        return ListParts{v->id, a, size, I32(m[2], "_version")};
+        return ListParts{v->id, index, a, size, I32(m[2], "_version")};
     }
 
     template <class T>
     RecordList<T> Records(const Value* v, const char* member) {
         auto parts = ListOf(v, Info<T>::name, member);
         if (!parts) return nullptr;
-        if (auto it = lists.find(parts->id); it != lists.end())
-            return std::static_pointer_cast<Engine::List<std::shared_ptr<T>>>(it->second);
+        if (auto& slot = lists[static_cast<size_t>(parts->index)]) return std::static_pointer_cast<Engine::List<std::shared_ptr<T>>>(slot);
         const ArrayObject& a = *parts->items;
         const MemberType& e = a.elementType;
         if (a.record != RecordType::BinaryArray || (e.binaryType != BinaryType::Class && e.binaryType != BinaryType::SystemClass) ||
@@ -482,7 +522,7 @@ private:
             Refuse(std::string(member) + " items are not an array of " + Info<T>::name);
         budget -= parts->size;
         if (budget < 0) Refuse("more list elements than a stream of this size can hold");
-        Guard guard(*this, parts->id);
+        Guard guard(*this, parts->id, parts->index);
         std::vector<std::shared_ptr<T>> elements(static_cast<size_t>(parts->size));
         for (const auto& [index, value] : a.elements) {
             if (index >= parts->size) break;
@@ -490,14 +530,14 @@ private:
         }
         auto list = std::make_shared<Engine::List<std::shared_ptr<T>>>(
             Engine::List<std::shared_ptr<T>>::FromStored(std::move(elements), static_cast<int32_t>(a.length), parts->version));
-        lists.emplace(parts->id, list);
+        lists[static_cast<size_t>(parts->index)] = list;
         return list;
     }
 
     IntList Ints(const Value* v, const char* member) {
         auto parts = ListOf(v, kInt32Name, member);
         if (!parts) return nullptr;
-        if (auto it = lists.find(parts->id); it != lists.end()) return std::static_pointer_cast<Engine::List<int32_t>>(it->second);
+        if (auto& slot = lists[static_cast<size_t>(parts->index)]) return std::static_pointer_cast<Engine::List<int32_t>>(slot);
         const ArrayObject& a = *parts->items;
         if (!a.IsPrimitive() || a.elementType.primitive != PrimitiveType::Int32)
             Refuse(std::string(member) + " items are not an Int32 array");
@@ -509,7 +549,7 @@ private:
         }
         auto list = std::make_shared<Engine::List<int32_t>>(
             Engine::List<int32_t>::FromStored(std::move(elements), static_cast<int32_t>(a.length), parts->version));
-        lists.emplace(parts->id, list);
+        lists[static_cast<size_t>(parts->index)] = list;
         return list;
     }
 
@@ -561,9 +601,11 @@ private:
 
     const Engine::Nrbf::Graph& g;
     int64_t budget;  // list elements still allowed: keeps memory linear in the input
-    std::unordered_map<int32_t, std::shared_ptr<void>> records, lists;
-    std::unordered_map<int32_t, Engine::String> texts;
-    std::unordered_set<int32_t> open;
+    // Per object, by the graph's index: what it loaded as, and whether it is being loaded.
+    std::vector<std::shared_ptr<void>> records, lists;
+    std::vector<Engine::String> texts;
+    std::vector<uint8_t> open;
+    std::vector<Match> matches;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/LocalDataCreater.h"
 #include "app/RecordFormat.h"
 #include "app/RecordJson.h"
+#include "engine/serial/NrbfReader.h"
 #include "engine/services/PreferencesStore.h"
 
 using namespace Velbrook;
@@ -98,6 +99,14 @@ void BM_Deserialise(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(RecordFormat::Deserialize<PlayerData>(plain));
     Label(state, *record);
 }
+// The format-level half of Deserialise: the object table, without the record classes.
+void BM_ReadGraph(benchmark::State& state) {
+    auto record = Record(static_cast<int>(state.range(0)));
+    auto plain = RecordFormat::Serialize(*record).whole;
+    for (auto _ : state) benchmark::DoNotOptimize(Engine::Nrbf::Read(plain));
+    state.counters["objects"] = static_cast<double>(Engine::Nrbf::Read(plain)->objects.Count());
+    Label(state, *record);
+}
 void BM_Derive(benchmark::State& state) {
     auto prefs = Engine::NewMemoryPreferences();
     LocalDataCreater store(*prefs);
@@ -151,6 +160,7 @@ BENCHMARK(BM_SaveWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadWhole)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Serialise)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Deserialise)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadGraph)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Derive)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncryptOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecryptOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,9 @@
 #include "engine/serial/NrbfReader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <new>
 
 namespace Engine::Nrbf {
 
@@ -19,6 +21,78 @@ Value ArrayObject::At(int64_t index) const {
     return it->second;
 }
 
+ObjectTable::ObjectTable(size_t expectedBytes)
+    : arena(std::make_unique<std::pmr::monotonic_buffer_resource>(std::max<size_t>(expectedBytes, 1024))) {}
+
+ObjectTable::~ObjectTable() { Clear(); }
+
+ObjectTable::ObjectTable(ObjectTable&& other) noexcept
+    : arena(std::move(other.arena)),
+      objects(std::exchange(other.objects, {})),
+      slotIds(std::exchange(other.slotIds, {})),
+      slotIndex(std::exchange(other.slotIndex, {})) {}
+
+ObjectTable& ObjectTable::operator=(ObjectTable&& other) noexcept {
+    if (this != &other) {
+        Clear();
+        arena = std::move(other.arena);
+        objects = std::exchange(other.objects, {});
+        slotIds = std::exchange(other.slotIds, {});
+        slotIndex = std::exchange(other.slotIndex, {});
+    }
+    return *this;
+}
+
+void ObjectTable::Clear() {
+    // The memory goes back with the arena; the destructors still run for what lives outside it
+    // (class names longer than the short-string buffer).
+    for (Object* o : objects) std::destroy_at(o);
+    objects.clear();
+}
+
+namespace {
+uint32_t HashId(int32_t id) { return static_cast<uint32_t>(id) * 0x9e3779b1u; }
+}  // namespace
+
+int32_t ObjectTable::IndexOf(int32_t id) const {
+    if (slotIds.empty()) return -1;
+    size_t mask = slotIds.size() - 1;
+    for (size_t s = HashId(id) & mask;; s = (s + 1) & mask) {
+        if (slotIndex[s] == 0) return -1;
+        if (slotIds[s] == id) return static_cast<int32_t>(slotIndex[s] - 1);
+    }
+}
+
+void ObjectTable::Grow() {
+    size_t capacity = slotIds.empty() ? 64 : slotIds.size() * 2;
+    std::vector<int32_t> ids(capacity);
+    std::vector<uint32_t> index(capacity, 0);
+    size_t mask = capacity - 1;
+    for (size_t i = 0; i < slotIds.size(); ++i) {
+        if (slotIndex[i] == 0) continue;
+        size_t s = HashId(slotIds[i]) & mask;
+        while (index[s] != 0) s = (s + 1) & mask;
+        ids[s] = slotIds[i];
+        index[s] = slotIndex[i];
+    }
+    slotIds = std::move(ids);
+    slotIndex = std::move(index);
+}
+
+bool ObjectTable::Add(int32_t id, Object&& object) {
+    if ((objects.size() + 1) * 2 > slotIds.size()) Grow();
+    size_t mask = slotIds.size() - 1;
+    size_t s = HashId(id) & mask;
+    for (; slotIndex[s] != 0; s = (s + 1) & mask)
+        if (slotIds[s] == id) return false;
+    // The containers inside move with their allocator, so nothing is copied.
+    void* place = arena->allocate(sizeof(Object), alignof(Object));
+    objects.push_back(new (place) Object(std::move(object)));
+    slotIds[s] = id;
+    slotIndex[s] = static_cast<uint32_t>(objects.size());
+    return true;
+}
+
 namespace {
 
 // Thrown inside the parser only; Read() turns it into an error value.
@@ -28,41 +102,56 @@ struct Malformed {
 
 [[noreturn]] void Refuse(std::string message) { throw Malformed{std::move(message)}; }
 
+// Length of the well-formed UTF-8 sequence at p[0] (of at most n bytes), 0 when there is
+// none. `got` receives how many continuation bytes matched before the sequence broke off.
+size_t Utf8SequenceAt(const uint8_t* p, size_t n, size_t& got) {
+    got = 0;
+    uint8_t b = p[0];
+    if (b < 0x80) return 1;
+    size_t need = 0;
+    uint8_t lo = 0x80, hi = 0xbf;
+    if (b >= 0xc2 && b <= 0xdf) need = 1;
+    else if (b == 0xe0) need = 2, lo = 0xa0;
+    else if (b >= 0xe1 && b <= 0xec) need = 2;
+    else if (b == 0xed) need = 2, hi = 0x9f;
+    else if (b >= 0xee && b <= 0xef) need = 2;
+    else if (b == 0xf0) need = 3, lo = 0x90;
+    else if (b >= 0xf1 && b <= 0xf3) need = 3;
+    else if (b == 0xf4) need = 3, hi = 0x8f;
+    if (need == 0) return 0;
+    while (got < need && 1 + got < n) {
+        uint8_t c = p[1 + got];
+        if (c < (got == 0 ? lo : 0x80) || c > (got == 0 ? hi : 0xbf)) break;
+        ++got;
+    }
+    return got == need ? need + 1 : 0;
+}
+
 // Appends `n` bytes of stored text, each invalid UTF-8 sequence replaced by U+FFFD (one per
-// maximal ill-formed subpart, the Unicode-recommended practice).
-void AppendUtf8(std::string& out, const uint8_t* p, size_t n) {
+// maximal ill-formed subpart, the Unicode-recommended practice). Well-formed runs are copied
+// whole: stored text nearly always is well-formed.
+template <class S>
+void AppendUtf8(S& out, const uint8_t* p, size_t n) {
     size_t i = 0;
     while (i < n) {
-        uint8_t b = p[i];
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            ++i;
-            continue;
+        size_t run = i, got = 0;
+        while (run < n) {
+            if (n - run >= 8) {
+                uint64_t eight;
+                std::memcpy(&eight, p + run, 8);
+                if (!(eight & 0x8080808080808080ull)) {
+                    run += 8;
+                    continue;
+                }
+            }
+            size_t len = Utf8SequenceAt(p + run, n - run, got);
+            if (len == 0) break;
+            run += len;
         }
-        int need = 0;
-        uint8_t lo = 0x80, hi = 0xbf;
-        if (b >= 0xc2 && b <= 0xdf) need = 1;
-        else if (b == 0xe0) need = 2, lo = 0xa0;
-        else if (b >= 0xe1 && b <= 0xec) need = 2;
-        else if (b == 0xed) need = 2, hi = 0x9f;
-        else if (b >= 0xee && b <= 0xef) need = 2;
-        else if (b == 0xf0) need = 3, lo = 0x90;
-        else if (b >= 0xf1 && b <= 0xf3) need = 3;
-        else if (b == 0xf4) need = 3, hi = 0x8f;
-        size_t j = i + 1;
-        int got = 0;
-        while (need && got < need && j < n) {
-            uint8_t c = p[j];
-            if (c < (got == 0 ? lo : 0x80) || c > (got == 0 ? hi : 0xbf)) break;
-            ++j;
-            ++got;
-        }
-        if (need && got == need) {
-            out.append(reinterpret_cast<const char*>(p + i), j - i);
-        } else {
-            out.append("\xef\xbf\xbd");
-        }
-        i = j;
+        out.append(reinterpret_cast<const char*>(p + i), run - i);
+        if (run == n) break;
+        out.append("\xef\xbf\xbd");
+        i = run + 1 + got;
     }
 }
 
@@ -70,7 +159,11 @@ bool ValidPrimitive(uint8_t t) { return t >= 1 && t <= 16 && t != 4; }
 
 class Parser {
 public:
-    Parser(std::span<const uint8_t> bytes) : data(bytes.data()), size(bytes.size()) {}
+    Parser(std::span<const uint8_t> bytes) : data(bytes.data()), size(bytes.size()) {
+        // The objects of a save take about twice its length.
+        graph.objects = ObjectTable(2 * size);
+        alloc = graph.objects.Allocator().resource();
+    }
 
     Graph Run() {
         if (size == 0) Refuse("empty stream");
@@ -86,8 +179,8 @@ public:
         }
         graph.endOffset = pos;
         for (int32_t id : references)
-            if (!graph.objects.count(id)) Refuse("reference to object " + std::to_string(id) + ", which is never defined");
-        if (!graph.objects.count(graph.rootId)) Refuse("root object " + std::to_string(graph.rootId) + " is not in the stream");
+            if (graph.objects.IndexOf(id) < 0) Refuse("reference to object " + std::to_string(id) + ", which is never defined");
+        if (graph.objects.IndexOf(graph.rootId) < 0) Refuse("root object " + std::to_string(graph.rootId) + " is not in the stream");
         return std::move(graph);
     }
 
@@ -117,7 +210,8 @@ private:
         if (id == 0) Refuse("object id 0");
         return id;
     }
-    std::string Text() {
+    // The length prefix of a text, checked against the input.
+    uint32_t TextLength() {
         uint32_t n = 0;
         for (int shift = 0;; shift += 7) {
             uint8_t b = U8();
@@ -126,12 +220,21 @@ private:
             if (!(b & 0x80)) break;
         }
         Need(n);
-        std::string out;
+        return n;
+    }
+    template <class S>
+    void TextInto(S& out) {
+        uint32_t n = TextLength();
         out.reserve(n);
         AppendUtf8(out, data + pos, n);
         pos += n;
+    }
+    std::string Text() {
+        std::string out;
+        TextInto(out);
         return out;
     }
+    void SkipText() { pos += TextLength(); }
 
     void TopRecord(uint8_t t) {
         switch (static_cast<RecordType>(t)) {
@@ -197,7 +300,7 @@ private:
         v.kind = Value::Kind::Primitive;
         v.type = type;
         if (type == PrimitiveType::Decimal) {
-            Text();
+            SkipText();
             return v;
         }
         if (type == PrimitiveType::Char) {
@@ -290,8 +393,13 @@ private:
         }
     }
 
+    ArrayObject NewArray(RecordType t) {
+        return ArrayObject{t, BinaryArrayType::Single, std::pmr::vector<int32_t>(alloc), std::pmr::vector<int32_t>(alloc), {}, 0,
+                           std::pmr::vector<uint8_t>(alloc), std::pmr::vector<std::pair<int64_t, Value>>(alloc)};
+    }
+
     void Define(int32_t id, Object object) {
-        if (!graph.objects.emplace(id, std::move(object)).second) Refuse("object id " + std::to_string(id) + " defined twice");
+        if (!graph.objects.Add(id, std::move(object))) Refuse("object id " + std::to_string(id) + " defined twice");
     }
 
     int32_t DefineObject(RecordType t) {
@@ -305,7 +413,9 @@ private:
         switch (t) {
             case RecordType::BinaryObjectString: {
                 int32_t id = ObjectId();
-                Define(id, StringObject{Text()});
+                StringObject object{std::pmr::string(alloc)};
+                TextInto(object.text);
+                Define(id, std::move(object));
                 return id;
             }
             case RecordType::ClassWithId: {
@@ -313,7 +423,7 @@ private:
                 int32_t metadata = I32();
                 auto it = classById.find(metadata);
                 if (it == classById.end()) Refuse("ClassWithId names unknown class id " + std::to_string(metadata));
-                ClassObject object{it->second, {}};
+                ClassObject object{it->second, std::pmr::vector<Value>(alloc)};
                 Members(object);
                 Define(id, std::move(object));
                 return id;
@@ -348,15 +458,14 @@ private:
                 graph.layouts.push_back(std::move(layout));
                 const ClassLayout* stored = &graph.layouts.back();
                 classById.emplace(id, stored);
-                ClassObject object{stored, {}};
+                ClassObject object{stored, std::pmr::vector<Value>(alloc)};
                 Members(object);
                 Define(id, std::move(object));
                 return id;
             }
             case RecordType::BinaryArray: {
                 int32_t id = ObjectId();
-                ArrayObject array;
-                array.record = t;
+                ArrayObject array = NewArray(t);
                 uint8_t kind = U8();
                 if (kind > 5) Refuse("bad array kind " + std::to_string(kind));
                 array.arrayType = static_cast<BinaryArrayType>(kind);
@@ -384,8 +493,7 @@ private:
             }
             case RecordType::ArraySinglePrimitive: {
                 int32_t id = ObjectId();
-                ArrayObject array;
-                array.record = t;
+                ArrayObject array = NewArray(t);
                 int32_t n = Count("array length");
                 uint8_t p = U8();
                 if (!ValidPrimitive(p)) Refuse("bad primitive type " + std::to_string(p));
@@ -399,8 +507,7 @@ private:
             case RecordType::ArraySingleObject:
             case RecordType::ArraySingleString: {
                 int32_t id = ObjectId();
-                ArrayObject array;
-                array.record = t;
+                ArrayObject array = NewArray(t);
                 int32_t n = Count("array length");
                 array.elementType.binaryType = t == RecordType::ArraySingleObject ? BinaryType::Object : BinaryType::String;
                 array.lengths = {n};
@@ -432,6 +539,7 @@ private:
     size_t pos = 0;
     int depth = 0;
     Graph graph;
+    std::pmr::memory_resource* alloc = nullptr;  // the graph's arena
     std::unordered_map<int32_t, const ClassLayout*> classById;
     std::vector<int32_t> references;
 };

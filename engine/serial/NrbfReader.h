@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -45,27 +46,29 @@ struct Value {
     bool AsBoolean() const { return bits != 0; }
 };
 
+// The containers of the objects below draw on their Graph's arena: a stream of thousands of
+// small objects then costs a few large allocations instead of several small ones per object.
 struct ClassObject {
-    const ClassLayout* layout;  // owned by the Graph
-    std::vector<Value> members;  // in the layout's order
+    const ClassLayout* layout;         // owned by the Graph
+    std::pmr::vector<Value> members;  // in the layout's order
 };
 
 struct StringObject {
-    std::string text;  // UTF-8; invalid bytes in the stream read as U+FFFD
+    std::pmr::string text;  // UTF-8; invalid bytes in the stream read as U+FFFD
 };
 
 struct ArrayObject {
     RecordType record;  // BinaryArray, ArraySinglePrimitive, ArraySingleObject or ArraySingleString
     BinaryArrayType arrayType = BinaryArrayType::Single;
-    std::vector<int32_t> lengths;      // one per dimension
-    std::vector<int32_t> lowerBounds;  // empty unless an *Offset array type
+    std::pmr::vector<int32_t> lengths;      // one per dimension
+    std::pmr::vector<int32_t> lowerBounds;  // empty unless an *Offset array type
     MemberType elementType;
     int64_t length = 0;  // total number of slots
     // Primitive elements: the raw little-endian bytes, PrimitiveSize(type) each (for Char and
     // Decimal the bytes are checked and dropped).
-    std::vector<uint8_t> primitives;
+    std::pmr::vector<uint8_t> primitives;
     // Other elements: the non-null slots only, by ascending index.
-    std::vector<std::pair<int64_t, Value>> elements;
+    std::pmr::vector<std::pair<int64_t, Value>> elements;
 
     bool IsPrimitive() const { return elementType.binaryType == BinaryType::Primitive; }
     // The value in a non-primitive slot (null when absent).
@@ -74,16 +77,51 @@ struct ArrayObject {
 
 using Object = std::variant<ClassObject, StringObject, ArrayObject>;
 
+// The objects of one stream, each with a dense index (the order of definition) besides its id,
+// so that a walk over the graph can keep its own per-object state in plain arrays.
+class ObjectTable {
+public:
+    // `expectedBytes`: roughly what the objects will take, for the arena's first block.
+    explicit ObjectTable(size_t expectedBytes = 0);
+    ~ObjectTable();
+    ObjectTable(ObjectTable&&) noexcept;
+    ObjectTable& operator=(ObjectTable&&) noexcept;
+    ObjectTable(const ObjectTable&) = delete;
+    ObjectTable& operator=(const ObjectTable&) = delete;
+
+    // Index of the object with `id`, -1 when there is none.
+    int32_t IndexOf(int32_t id) const;
+    size_t Count() const { return objects.size(); }
+    const Object& At(size_t index) const { return *objects[index]; }
+
+    // For the reader. The allocator for the objects' containers.
+    std::pmr::polymorphic_allocator<std::byte> Allocator() const { return arena.get(); }
+    // Adds an object; false (and nothing added) when `id` is taken.
+    bool Add(int32_t id, Object&& object);
+
+private:
+    void Grow();
+    void Clear();
+
+    // Declared first so that it is destroyed last: the objects' containers give memory back to it.
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena;
+    std::vector<Object*> objects;  // in the arena, by index; destroyed by ~ObjectTable
+    // Open addressing, linear probing: slot = index + 1, 0 empty. Capacity a power of two, at
+    // most half full, so a probe always meets an empty slot.
+    std::vector<int32_t> slotIds;
+    std::vector<uint32_t> slotIndex;
+};
+
 struct Graph {
     int32_t rootId = 0;
     std::unordered_map<int32_t, std::string> libraries;
     std::deque<ClassLayout> layouts;  // stable addresses for ClassObject::layout
-    std::unordered_map<int32_t, Object> objects;
+    ObjectTable objects;
     size_t endOffset = 0;  // bytes up to and including the message-end record
 
     const Object* Find(int32_t id) const {
-        auto it = objects.find(id);
-        return it == objects.end() ? nullptr : &it->second;
+        int32_t index = objects.IndexOf(id);
+        return index < 0 ? nullptr : &objects.At(static_cast<size_t>(index));
     }
 };
 

@@ -6,15 +6,43 @@
 
 namespace Engine::Nrbf {
 
+size_t ObjectIds::Hash(const void* object, uint32_t facet) {
+    uint64_t k = (reinterpret_cast<uintptr_t>(object) ^ (static_cast<uint64_t>(facet) << 59)) * 0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(k >> 32);
+}
+
+void ObjectIds::Grow() {
+    std::vector<Slot> old = std::exchange(slots, std::vector<Slot>(slots.empty() ? 256 : slots.size() * 2));
+    size_t mask = slots.size() - 1;
+    for (const Slot& s : old) {
+        if (s.id == 0) continue;
+        size_t i = Hash(s.object, s.facet) & mask;
+        while (slots[i].id != 0) i = (i + 1) & mask;
+        slots[i] = s;
+    }
+}
+
 ObjectIds::Id ObjectIds::Get(const void* object, uint32_t facet) {
-    Key key{object, facet};
-    if (hasPrevious && key == previous) return {previousId, false};
+    if (hasPrevious && object == previousObject && facet == previousFacet) return {previousId, false};
     int32_t number = counter++;
-    auto [it, inserted] = known.try_emplace(key, number);
-    previous = key;
-    previousId = it->second;
+    if ((used + 1) * 2 > slots.size()) Grow();
+    size_t mask = slots.size() - 1;
+    size_t i = Hash(object, facet) & mask;
+    bool inserted = false;
+    for (;; i = (i + 1) & mask) {
+        if (slots[i].id == 0) {
+            slots[i] = Slot{object, facet, number};
+            ++used;
+            inserted = true;
+            break;
+        }
+        if (slots[i].object == object && slots[i].facet == facet) break;
+    }
+    previousObject = object;
+    previousFacet = facet;
+    previousId = slots[i].id;
     hasPrevious = true;
-    return {it->second, inserted};
+    return {slots[i].id, inserted};
 }
 
 int32_t ObjectIds::Fresh() {
@@ -42,6 +70,14 @@ int32_t Writer::Library(const std::string& name) {
 }
 
 void Writer::ClassObject(int32_t id, const ClassLayout& layout) {
+    for (const auto& [met, entry] : metLayouts) {
+        if (met == &layout && entry->layout == &layout) {
+            out.WriteByte(static_cast<uint8_t>(RecordType::ClassWithId));
+            Int32(id);
+            Int32(entry->objectId);
+            return;
+        }
+    }
     auto it = classes.find(layout.name);
     if (it != classes.end() && *it->second.layout == layout) {
         out.WriteByte(static_cast<uint8_t>(RecordType::ClassWithId));
@@ -50,7 +86,11 @@ void Writer::ClassObject(int32_t id, const ClassLayout& layout) {
         return;
     }
     // The layout must outlive the writer: callers pass their static class descriptions.
-    classes.insert_or_assign(layout.name, WrittenClass{id, &layout});
+    auto [entry, fresh] = classes.insert_or_assign(layout.name, WrittenClass{id, &layout});
+    (void)fresh;
+    bool known = false;
+    for (const auto& m : metLayouts) known = known || m.first == &layout;
+    if (!known && metLayouts.size() < 64) metLayouts.emplace_back(&layout, &entry->second);
     RecordType kind = layout.hasTypes
                           ? (layout.IsSystem() ? RecordType::SystemClassWithMembersAndTypes : RecordType::ClassWithMembersAndTypes)
                           : (layout.IsSystem() ? RecordType::SystemClassWithMembers : RecordType::ClassWithMembers);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/serial/GrowableBuffer.h"
 #include "engine/serial/NrbfFormat.h"
@@ -33,19 +35,21 @@ public:
     int32_t Fresh();
 
 private:
-    struct Key {
-        const void* object;
-        uint32_t facet;
-        bool operator==(const Key&) const = default;
+    // Open addressing, linear probing; id 0 marks an empty slot (ids start at 1). Capacity a
+    // power of two, at most half full.
+    struct Slot {
+        const void* object = nullptr;
+        uint32_t facet = 0;
+        int32_t id = 0;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const {
-            return std::hash<const void*>()(k.object) ^ (static_cast<size_t>(k.facet) * 0x9e3779b97f4a7c15ull);
-        }
-    };
-    std::unordered_map<Key, int32_t, KeyHash> known;
+    static size_t Hash(const void* object, uint32_t facet);
+    void Grow();
+
+    std::vector<Slot> slots;
+    size_t used = 0;
     int32_t counter = 1;
-    Key previous{nullptr, 0};
+    const void* previousObject = nullptr;
+    uint32_t previousFacet = 0;
     int32_t previousId = 0;
     bool hasPrevious = false;
 };
@@ -100,6 +104,9 @@ private:
         const ClassLayout* layout;
     };
     std::unordered_map<std::string, WrittenClass> classes;
+    // Layouts already met, by address, with their entry in `classes` (nodes do not move). A hit
+    // whose entry still holds the same layout saves hashing the name and comparing the layouts.
+    std::vector<std::pair<const ClassLayout*, WrittenClass*>> metLayouts;
     int64_t pendingNulls = 0;
 };
 
