@@ -6,7 +6,7 @@
 #include "field/CameraManager.h"
 #include "field/SettingLight.h"
 #include "field/StableAspect.h"
-#include "tests/fielditems/FieldWorld.h"
+#include "tests/field/FieldWorld.h"
 
 using namespace FieldTests;
 using Velbrook::CameraManager;

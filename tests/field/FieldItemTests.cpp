@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Time.h"
-#include "tests/fielditems/FieldWorld.h"
+#include "tests/field/FieldWorld.h"
 
 using namespace FieldTests;
 using Velbrook::ItemSprite;
