@@ -114,11 +114,38 @@ TEST(Scenarios, BoughtLevelsArePaidAndSurviveARestart) {
     EXPECT_EQ(r.dumps[3]["camp"][1]["level"], 2);
 }
 
+int CollectionCount(const json& record) {
+    int n = 0;
+    for (const auto& e : record["itemData"]) n += e["num"].get<int>();
+    return n;
+}
+
+// A fresh game: taps near the camp take items straight into the collection, and a minute of
+// the character working fills the level-1 bag, all of it saved.
+TEST(Scenarios, TapsFillTheCollectionAndTheCharacterFillsTheBag) {
+    PlayResult r = Play(Scenario("field_play.jsonl"), "--scene game_01");
+    ASSERT_EQ(r.status, 0) << r.raw;
+    ASSERT_EQ(r.dumps.size(), 5u) << r.raw;
+    const json& before = r.dumps[0]["field"];
+    EXPECT_EQ(before["items"], 320);
+    EXPECT_GT(before["shown"].get<int>(), 10) << "the level-1 reach shows the items near the camp";
+    EXPECT_LT(before["shown"].get<int>(), 60);
+    EXPECT_EQ(before["player"]["state"], 1) << "the character is walking to an item";
+    const json& afterTaps = r.dumps[1]["record"];
+    EXPECT_GE(CollectionCount(afterTaps), 4) << "each of the four taps lands next to an item";
+    const json& later = r.dumps[3]["record"];
+    EXPECT_EQ(BagCount(later), 7);
+    EXPECT_EQ(r.dumps[2]["field"]["player"]["state"], 0) << "idle with a full bag";
+    EXPECT_EQ(r.dumps[4]["saved"]["bagData"], later["bagData"]);
+    EXPECT_EQ(r.dumps[4]["saved"]["itemData"], later["itemData"]);
+}
+
 TEST(Scenarios, BadScriptsStopWithAMessageAndNonZeroStatus) {
     struct Case {
         const char* script;
     } cases[] = {{"{\"op\":\"fly\"}"}, {"{\"op\":\"frames\"}"}, {"not json"}, {"[1,2]"},
-                 {"{\"op\":\"clock\",\"local\":\"yesterday\"}"}, {"{\"op\":\"dump\",\"what\":\"dreams\"}"}};
+                 {"{\"op\":\"clock\",\"local\":\"yesterday\"}"}, {"{\"op\":\"dump\",\"what\":\"dreams\"}"},
+                 {"{\"op\":\"tap\",\"world\":[1,2]}"}, {"{\"op\":\"touch\",\"action\":\"wave\",\"screen\":[1,2]}"}};
     for (const auto& c : cases) {
         std::string path = TempDir() + ".jsonl";
         std::ofstream(path) << "{\"op\":\"frames\",\"n\":1}\n" << c.script << "\n";
