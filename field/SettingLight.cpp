@@ -29,6 +29,7 @@ void SettingLight::UpdateLight() {
         light_->color = data.lightColor;
     }
     Engine::RenderSettings::Get().fogColor = data.fogColor;
+    appliedSlot = slot;
 }
 
 void SettingLight::OnStart() {

@@ -27,6 +27,7 @@ public:
     int32_t TEST_HOUR = 0;  // 1 or more overrides the clock's hour
     Engine::Handle<Engine::Light> light_;
     std::array<std::optional<LightTimeData>, 5> lightData;  // a slot may be empty
+    std::optional<int> appliedSlot;  // the set-up in force; none until one was applied
 
     void UpdateLight();
     // The set-up slot of an hour (0 to 23); none above 23.

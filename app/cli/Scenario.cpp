@@ -17,7 +17,9 @@
 #include "engine/ui/Input.h"
 #include "field/CameraManager.h"
 #include "field/ItemSprite.h"
+#include "engine/render/RenderSettings.h"
 #include "field/PlayerControl.h"
+#include "field/SettingLight.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
@@ -87,6 +89,8 @@ public:
             Tap(step);
         } else if (op == "touch") {
             Touch(step);
+        } else if (op == "hour") {
+            Hour(step);
         } else if (op == "levelup") {
             LevelUp(Get<std::string>(step, "type"));
         } else {
@@ -155,8 +159,14 @@ private:
                 }
             s << "]}\n";
             out << s.str();
-        } else if (what == "field") {
-            DumpField();
+        } else if (what == "items") {
+            DumpItems();
+        } else if (what == "player") {
+            DumpPlayer();
+        } else if (what == "camera") {
+            DumpCamera();
+        } else if (what == "light") {
+            DumpLight();
         } else if (what == "points") {
             out << "{\"points\":" << Game()->GetPoint() << "}\n";
         } else {
@@ -191,36 +201,78 @@ private:
     // One touch event at a screen point (pixels from the bottom-left corner), applied at the
     // next frame; frames are not run.
     void Touch(const json& step) {
-        const std::string action = Get<std::string>(step, "action");
-        if (!step.contains("screen") || !step["screen"].is_array() || step["screen"].size() != 2)
+        const std::string phase = Get<std::string>(step, "phase");
+        if (!step.contains("screen") || !step["screen"].is_array() || step["screen"].size() != 2 ||
+            !step["screen"][0].is_number() || !step["screen"][1].is_number())
             throw ScriptError{"touch needs \"screen\":[x,y]"};
         Engine::Vector2 at{step["screen"][0].get<float>(), step["screen"][1].get<float>()};
         int finger = step.contains("finger") ? Get<int>(step, "finger") : 0;
-        if (action == "press") Engine::Input::InjectPress(finger, at);
-        else if (action == "move") Engine::Input::InjectMove(finger, at);
-        else if (action == "release") Engine::Input::InjectRelease(finger, at);
-        else throw ScriptError{"touch action is press, move or release"};
+        if (phase == "down") Engine::Input::InjectPress(finger, at);
+        else if (phase == "move") Engine::Input::InjectMove(finger, at);
+        else if (phase == "up") Engine::Input::InjectRelease(finger, at);
+        else throw ScriptError{"touch phase is down, move or up"};
     }
 
-    void DumpField() {
+    // The lighting's test hour (0 follows the clock again), applied at once.
+    void Hour(const json& step) {
+        int h = Get<int>(step, "h");
+        if (h < 0 || h > 23) throw ScriptError{"hour needs h from 0 to 23"};
+        auto* light = app->runtime().FindObjectOfType<SettingLight>();
+        if (!light) throw ScriptError{"the scene has no lighting"};
+        light->TEST_HOUR = h;
+        light->UpdateLight();
+    }
+
+    static std::string Colour(const Engine::Color& c) {
+        return "[" + FormatSingle(c.r) + "," + FormatSingle(c.g) + "," + FormatSingle(c.b) + "," + FormatSingle(c.a) + "]";
+    }
+
+    int ItemIndex(GameManager* gm, const ItemSprite* item) {
+        for (size_t i = 0; i < gm->ItemList.size(); ++i)
+            if (gm->ItemList[i].Get() == item) return static_cast<int>(i);
+        return -1;
+    }
+
+    void DumpItems() {
         GameManager* gm = Game();
-        int shown = 0, waiting = 0;
-        for (const auto& h : gm->ItemList) {
-            if (!h) continue;
-            if (h->IsDelay) ++waiting;
-            else if (h->IsEnable()) ++shown;
-        }
         std::ostringstream s;
-        s << "{\"field\":{\"items\":" << gm->ItemList.size() << ",\"shown\":" << shown << ",\"waiting\":" << waiting;
-        if (auto* player = app->runtime().FindObjectOfType<PlayerControl>()) {
-            s << ",\"player\":{\"position\":" << Vec(player->transform().position())
-              << ",\"state\":" << (player->animator ? player->animator->GetInteger("state") : 0) << ",\"target\":"
-              << (player->targetItem ? JsonString(player->targetItem->gameObject()->name) : "null") << "}";
+        s << "{\"items\":[";
+        for (size_t i = 0; i < gm->ItemList.size(); ++i) {
+            ItemSprite* item = gm->ItemList[i].Get();
+            if (!item) continue;
+            s << (i ? "," : "") << "{\"index\":" << i << ",\"itemMasterID\":" << item->itemMasterID
+              << ",\"position\":" << Vec(item->transform().position()) << ",\"shown\":" << (item->IsEnable() ? "true" : "false")
+              << ",\"waiting\":" << (item->IsDelay ? "true" : "false") << ",\"once\":" << (item->once ? "true" : "false") << "}";
         }
-        if (auto* cm = gm->CameraManager.Get(); cm && cm->Camera())
-            s << ",\"camera\":" << Vec(cm->Camera()->transform().position());
-        s << "}}\n";
+        s << "]}\n";
         out << s.str();
+    }
+
+    void DumpPlayer() {
+        GameManager* gm = Game();
+        auto* player = app->runtime().FindObjectOfType<PlayerControl>();
+        if (!player) throw ScriptError{"the scene has no character"};
+        int target = player->targetItem ? ItemIndex(gm, player->targetItem.Get()) : -1;
+        out << "{\"player\":{\"position\":" << Vec(player->transform().position())
+            << ",\"state\":" << (player->animator ? player->animator->GetInteger("state") : 0)
+            << ",\"target\":" << (target >= 0 ? std::to_string(target) : "null") << "}}\n";
+    }
+
+    void DumpCamera() {
+        GameManager* gm = Game();
+        CameraManager* cm = gm->CameraManager.Get();
+        if (!cm || !cm->Camera()) throw ScriptError{"the scene has no camera manager"};
+        static const char* const names[] = {"Normal", "Move", "EditMove", "Edit"};
+        out << "{\"camera\":{\"state\":\"" << names[static_cast<int>(cm->state)]
+            << "\",\"position\":" << Vec(cm->Camera()->transform().position()) << "}}\n";
+    }
+
+    void DumpLight() {
+        auto* light = app->runtime().FindObjectOfType<SettingLight>();
+        if (!light) throw ScriptError{"the scene has no lighting"};
+        out << "{\"light\":{\"slot\":" << (light->appliedSlot ? std::to_string(*light->appliedSlot) : "null")
+            << ",\"lightColor\":" << (light->light_ ? Colour(light->light_->color) : "null")
+            << ",\"fogColor\":" << Colour(Engine::RenderSettings::Get().fogColor) << "}}\n";
     }
 
     void LevelUp(const std::string& type) {

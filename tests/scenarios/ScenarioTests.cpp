@@ -125,19 +125,41 @@ int CollectionCount(const json& record) {
 TEST(Scenarios, TapsFillTheCollectionAndTheCharacterFillsTheBag) {
     PlayResult r = Play(Scenario("field_play.jsonl"), "--scene game_01");
     ASSERT_EQ(r.status, 0) << r.raw;
-    ASSERT_EQ(r.dumps.size(), 5u) << r.raw;
-    const json& before = r.dumps[0]["field"];
-    EXPECT_EQ(before["items"], 320);
-    EXPECT_GT(before["shown"].get<int>(), 10) << "the level-1 reach shows the items near the camp";
-    EXPECT_LT(before["shown"].get<int>(), 60);
-    EXPECT_EQ(before["player"]["state"], 1) << "the character is walking to an item";
-    const json& afterTaps = r.dumps[1]["record"];
+    ASSERT_EQ(r.dumps.size(), 6u) << r.raw;
+    const json& items = r.dumps[0]["items"];
+    EXPECT_EQ(items.size(), 320u);
+    int shown = 0;
+    for (const auto& i : items) shown += i["shown"].get<bool>();
+    EXPECT_GT(shown, 10) << "the level-1 reach shows the items near the camp";
+    EXPECT_LT(shown, 60);
+    const json& walking = r.dumps[1]["player"];
+    EXPECT_EQ(walking["state"], 1) << "the character is walking to an item";
+    ASSERT_TRUE(walking["target"].is_number());
+    EXPECT_TRUE(items[walking["target"].get<size_t>()]["shown"].get<bool>());
+    const json& afterTaps = r.dumps[2]["record"];
     EXPECT_GE(CollectionCount(afterTaps), 4) << "each of the four taps lands next to an item";
-    const json& later = r.dumps[3]["record"];
+    EXPECT_EQ(r.dumps[3]["player"]["state"], 0) << "idle with a full bag";
+    const json& later = r.dumps[4]["record"];
     EXPECT_EQ(BagCount(later), 7);
-    EXPECT_EQ(r.dumps[2]["field"]["player"]["state"], 0) << "idle with a full bag";
-    EXPECT_EQ(r.dumps[4]["saved"]["bagData"], later["bagData"]);
-    EXPECT_EQ(r.dumps[4]["saved"]["itemData"], later["itemData"]);
+    EXPECT_EQ(r.dumps[5]["saved"]["bagData"], later["bagData"]);
+    EXPECT_EQ(r.dumps[5]["saved"]["itemData"], later["itemData"]);
+}
+
+// The clock picks the evening set-up; a drag pans the camera against the finger and glides to a
+// stop at the same height; the test hour overrides the clock (hour 2 is night) until set to 0.
+TEST(Scenarios, TheLightFollowsTheHourAndADragPansTheCamera) {
+    PlayResult r = Play(Scenario("camera_and_light.jsonl"), "--scene game_01");
+    ASSERT_EQ(r.status, 0) << r.raw;
+    ASSERT_EQ(r.dumps.size(), 5u) << r.raw;
+    EXPECT_EQ(r.dumps[0]["light"]["slot"], 2);
+    const json& before = r.dumps[1]["camera"];
+    EXPECT_EQ(before["state"], "Normal");
+    const json& after = r.dumps[2]["camera"];
+    EXPECT_LT(after["position"][0].get<double>(), before["position"][0].get<double>() - 0.5);
+    EXPECT_EQ(after["position"][1], before["position"][1]);
+    EXPECT_EQ(r.dumps[3]["light"]["slot"], 3);
+    EXPECT_EQ(r.dumps[4]["light"]["slot"], 2);
+    EXPECT_NE(r.dumps[3]["light"]["fogColor"], r.dumps[4]["light"]["fogColor"]);
 }
 
 TEST(Scenarios, BadScriptsStopWithAMessageAndNonZeroStatus) {
@@ -145,7 +167,7 @@ TEST(Scenarios, BadScriptsStopWithAMessageAndNonZeroStatus) {
         const char* script;
     } cases[] = {{"{\"op\":\"fly\"}"}, {"{\"op\":\"frames\"}"}, {"not json"}, {"[1,2]"},
                  {"{\"op\":\"clock\",\"local\":\"yesterday\"}"}, {"{\"op\":\"dump\",\"what\":\"dreams\"}"},
-                 {"{\"op\":\"tap\",\"world\":[1,2]}"}, {"{\"op\":\"touch\",\"action\":\"wave\",\"screen\":[1,2]}"}};
+                 {"{\"op\":\"tap\",\"world\":[1,2]}"}, {"{\"op\":\"touch\",\"phase\":\"wave\",\"screen\":[1,2]}"}, {"{\"op\":\"hour\",\"h\":25}"}};
     for (const auto& c : cases) {
         std::string path = TempDir() + ".jsonl";
         std::ofstream(path) << "{\"op\":\"frames\",\"n\":1}\n" << c.script << "\n";
