@@ -59,7 +59,7 @@ std::shared_ptr<std::vector<int32_t>> Joined(std::initializer_list<std::vector<i
     return list;
 }
 
-struct AreaSpec {
+struct AreaPlan {
     const char* name;
     Engine::Vector3 centre;
     float radius;
@@ -69,7 +69,7 @@ struct AreaSpec {
 };
 
 void BuildAreas(Engine::Runtime& rt, Engine::Transform* parent) {
-    const AreaSpec areas[] = {
+    const AreaPlan areas[] = {
         // The whole field: common finds of every kind.
         {"Meadow", {0, 0, 0}, 120, 1, 30,
          Joined({Ids(1, 1, 10), Ids(2, 1, 8), Ids(3, 1, 6), Ids(4, 1, 4), Ids(5, 1, 3)})},

@@ -17,7 +17,7 @@ namespace Velbrook::Content {
 
 namespace {
 
-struct BuildingSpec {
+struct BuildingPlan {
     const char* name;
     CampType type;
     int32_t uniqueID;
@@ -27,14 +27,14 @@ struct BuildingSpec {
 };
 
 // The camp's buildings stand around the origin; each has a few looks that take over as it grows.
-const BuildingSpec kBuildings[] = {
+const BuildingPlan kBuildings[] = {
     {"Chest", CampType::Chest, 1, {-2.5f, 0, 1.0f}, 0, {1, 5, 10, 20}},
     {"Goods", CampType::Goods, 2, {2.5f, 0, 1.0f}, 0, {1, 5, 10, 20}},
     {"Oar", CampType::Oar, 3, {0, 0, -2.5f}, 180, {1, 5, 10, 20, 30}},
 };
 
-CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const BuildingSpec& spec) {
-    Engine::GameObject* obj = rt.CreateObject(spec.name, parent);
+CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const BuildingPlan& plan) {
+    Engine::GameObject* obj = rt.CreateObject(plan.name, parent);
     obj->tag = "Item";  // touchable: the picker hands taps to its CampBace
     auto* box = obj->AddComponent<Engine::BoxCollider>();
     box->center = {0, 0.75f, 0};
@@ -42,14 +42,14 @@ CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const Bu
     auto* cut = obj->AddComponent<Engine::NavMeshObstacle>();
     cut->center = box->center;
     cut->size = box->size;
-    obj->transform().localPosition = spec.position;
-    obj->transform().SetLocalEulerAngles({0, spec.turn, 0});
+    obj->transform().localPosition = plan.position;
+    obj->transform().SetLocalEulerAngles({0, plan.turn, 0});
     auto* camp = obj->AddComponent<CampBace>();
-    camp->type = spec.type;
-    camp->uniqueID = spec.uniqueID;
-    for (int32_t level : spec.lookLevels) {
+    camp->type = plan.type;
+    camp->uniqueID = plan.uniqueID;
+    for (int32_t level : plan.lookLevels) {
         // A look is its own object under the building, switched on for its levels.
-        std::string lookName = std::string(spec.name) + "_Lv" + std::to_string(level);
+        std::string lookName = std::string(plan.name) + "_Lv" + std::to_string(level);
         Engine::GameObject* look = rt.CreateObject(lookName, &obj->transform());
         look->SetActive(false);
         // Placeholder art: a block that grows with the look's level.
@@ -88,7 +88,7 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     group->uniqueID = 1;
     group->pos = {0, 14, -12};  // the camera's standpoint while the camp is edited
     group->decoPos = {0, 0, 0};
-    for (const auto& spec : kBuildings) group->camps.emplace_back(BuildBuilding(rt, &campRoot->transform(), spec));
+    for (const auto& plan : kBuildings) group->camps.emplace_back(BuildBuilding(rt, &campRoot->transform(), plan));
 
     auto* gm = rt.CreateObject("GameManager", &managers->transform())->AddComponent<GameManager>();
     gm->MasterManager = master;
