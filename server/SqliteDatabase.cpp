@@ -1,6 +1,8 @@
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,100 +18,129 @@ namespace {
 using Engine::Fail;
 using Engine::Result;
 
-constexpr int kRestartFrames = 2000;  // pages of 4 KiB: about 8 MB of write-ahead log
+// The write-ahead log is started over once it holds this many frames (a frame is one 4 KiB page
+// plus 24 bytes). Under a steady stream of increments the log grows by 10 to 15 thousand frames a
+// second, so this is about one restart a second. Each restart holds writers back for one batch
+// and the copy of what arrived during it, not for the whole log (see Checkpoints), so a larger
+// bound buys fewer pauses without making them longer; it costs disk space only.
+constexpr int kRestartFrames = 16384;
+// The log file is cut back to this size after a restart (journal_size_limit). Above the bound so
+// that restarts overwrite blocks already allocated instead of truncating and growing the file
+// again each time; the cut only happens after the log overshot (a checkpoint was held up).
+constexpr int64_t kLogSizeLimitBytes = 2LL * kRestartFrames * (4096 + 24);
+// Catching up outside the batch slot stops once one pass copied no more than this many frames.
+constexpr int kTailFrames = 256;
+constexpr int kCatchUpPasses = 8;
+constexpr auto kCheckpointInterval = std::chrono::milliseconds(100);
+// Connections for reads. A read holds one for tens of microseconds, so more than there are cores
+// only adds page caches (each up to cache_size, emptied whenever another connection committed),
+// lookaside buffers and prepared statements: about half a megabyte each.
+constexpr unsigned kMaxReaders = 16;
+constexpr unsigned kMinReaders = 4;
+// Prepared statements kept per connection. The query route builds its SQL from the client's keys,
+// so the set of texts is open-ended; past this many the cache starts over.
+constexpr size_t kMaxStatements = 64;
 
 // One connection with its prepared statements. Used by one thread at a time.
 struct Connection {
     sqlite3* db = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> statements;
 
-    ~Connection() {
+    void DropStatements() {
         for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+        statements.clear();
+    }
+    ~Connection() {
+        DropStatements();
         sqlite3_close(db);
     }
 };
 
 class SqliteDatabase final : public SqlDatabase {
 public:
-    explicit SqliteDatabase(std::string path) : path(std::move(path)) {}
+    explicit SqliteDatabase(std::string path) : path(std::move(path)) {
+        unsigned cores = std::thread::hardware_concurrency();
+        maxReaders = std::clamp(cores, kMinReaders, kMaxReaders);
+    }
 
     Result<void> OpenFirst() {
-        auto c = OpenConnection();
-        if (!c.ok()) return Fail(c.error());
-        Release(c.value());
+        auto w = OpenConnection();
+        if (!w.ok()) return Fail(w.error());
+        writer.reset(w.value());
         auto checkpointConnection = OpenConnection();
         if (!checkpointConnection.ok()) return Fail(checkpointConnection.error());
-        // Waits for readers by yielding briefly instead of the default sleeps of 1 to 100 ms.
+        checkpointDb.reset(checkpointConnection.value());
+        // The restart runs while this process's writers wait (see Checkpoints), so it waits for
+        // readers in flight by yielding briefly, and gives up after a few milliseconds rather
+        // than hold the writers up behind a reader that does not finish (one in another process);
+        // the next round tries again.
         sqlite3_busy_handler(
-            checkpointConnection.value()->db,
+            checkpointDb->db,
             [](void*, int attempts) {
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
-                return attempts < 100000 ? 1 : 0;
+                return attempts < 40 ? 1 : 0;
             },
             nullptr);
-        checkpointer = std::thread([this, cc = checkpointConnection.value()] { Checkpoints(cc); });
+        checkpointer = std::thread([this] { Checkpoints(); });
         return {};
     }
 
-    // Moves the write-ahead log into the database file a few times a second. PASSIVE never waits
-    // for readers or writers, so requests do not stall on it; the log only grows while a
-    // checkpoint cannot finish, and the next one catches up.
-    void Checkpoints(Connection* c) {
+    // Moves the write-ahead log into the database file ten times a second with PASSIVE
+    // checkpoints, which never wait for readers or writers. Under steady reads and writes the log
+    // is never free to start over by itself and grows without end (half a gigabyte in ten seconds
+    // of increments), so past kRestartFrames it is restarted. A RESTART checkpoint holds the write
+    // lock while it copies the frames not yet copied and syncs the log and the database, and that
+    // sync costs in proportion to what was written since the last one (tens of milliseconds for a
+    // quarter second of increments). So the frames are first copied by further PASSIVE passes,
+    // each copying what arrived during the previous one, until a pass finds little; only then does
+    // it take the batch slot (ahead of waiting leaders) and RESTART, which then copies and syncs
+    // about one batch and waits for the readers in flight: writers pause for about a millisecond.
+    void Checkpoints() {
         std::unique_lock lock(checkpointMutex);
         while (!checkpointStop) {
-            checkpointWake.wait_for(lock, std::chrono::milliseconds(250));
-            int logFrames = 0;
-            int copied = 0;
-            sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-            // Under steady reads and writes the log never becomes free to start over, and grows
-            // without end (half a gigabyte in ten seconds of increments). RESTART starts it over:
-            // it takes the batch slot, so this process's writers queue up (and then commit as one
-            // batch) instead of sleeping in SQLite's busy handler, and it waits only for the
-            // readers in flight (well under a millisecond each). journal_size_limit then shrinks
-            // the file.
-            if (logFrames > kRestartFrames) {
-                lock.unlock();
-                {
-                    std::unique_lock write(writeMutex);
-                    batchDone.wait(write, [this] { return !batchRunning; });
-                    batchRunning = true;
-                }
-                sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-                {
-                    std::lock_guard write(writeMutex);
-                    batchRunning = false;
-                }
-                batchDone.notify_all();
-                lock.lock();
-            }
+            checkpointWake.wait_for(lock, kCheckpointInterval);
+            if (checkpointStop) break;
+            lock.unlock();
+            CheckpointRound();
+            lock.lock();
         }
-        delete c;
+    }
+
+    void CheckpointRound() {
+        int logFrames = 0;
+        int copied = 0;
+        sqlite3_wal_checkpoint_v2(checkpointDb->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        if (logFrames <= kRestartFrames) return;
+        for (int pass = 0; pass < kCatchUpPasses; ++pass) {
+            int before = copied;
+            sqlite3_wal_checkpoint_v2(checkpointDb->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+            // copied < before: another process restarted the log meanwhile.
+            if (copied - before <= kTailFrames) break;
+        }
+        TakeBatchSlot(true);
+        // SQLITE_BUSY (a reader did not finish in time) leaves the log as it is, to be restarted
+        // in a later round.
+        sqlite3_wal_checkpoint_v2(checkpointDb->db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        ReleaseBatchSlot();
     }
 
     std::string Placeholder(int n) const override { return "?" + std::to_string(n); }
     bool IsPostgres() const override { return false; }
 
     Result<SqlOutcome> Run(const std::string& sql, const std::vector<SqlValue>& params, SqlAccess access) override {
-        auto acquired = Acquire();
+        if (access == SqlAccess::Write) return Write(sql, params);
+        auto acquired = AcquireReader();
         if (!acquired.ok()) return Fail(acquired.error());
         Connection* c = acquired.value();
-        Result<SqlOutcome> outcome = Fail("");
-        if (access == SqlAccess::Write) {
-            outcome = Write(*c, sql, params);
-        } else {
-            outcome = Execute(*c, sql, params);
-        }
-        Release(c);
+        Result<SqlOutcome> outcome = Execute(*c, sql, params);
+        ReleaseReader(c);
         return outcome;
     }
 
     Result<void> Migrate(const std::vector<std::string>& scripts) override {
-        auto acquired = Acquire();
-        if (!acquired.ok()) return Fail(acquired.error());
-        Connection* c = acquired.value();
-        std::lock_guard lock(writeMutex);
-        Result<void> result = MigrateOn(*c, scripts);
-        Release(c);
+        TakeBatchSlot(false);
+        Result<void> result = MigrateOn(*writer, scripts);
+        ReleaseBatchSlot();
         return result;
     }
 
@@ -131,18 +162,40 @@ private:
         bool done = false;
     };
 
-    // Group commit. Writers in this process queue their statement; whoever finds no batch running
-    // becomes the leader and runs everything queued in one transaction, each statement with its
-    // own result (SQLite undoes a failed statement alone). Nobody is answered before the COMMIT
-    // has returned, so every acknowledged write is durable. This replaces one commit and one lock
-    // hand-over per increment, and SQLite's busy-handler sleeps, with one per batch. Other
-    // processes on the same file still wait in the busy handler.
-    Result<SqlOutcome> Write(Connection& c, const std::string& sql, const std::vector<SqlValue>& params) {
+    // The batch slot: whoever holds it is the only user of the writer connection, and the only
+    // one in this process writing to the file. priority: taken before any waiting leader (the
+    // checkpointer, whose hold is short and which would otherwise lose the race to the writers
+    // woken with it, again and again, while the log grows).
+    void TakeBatchSlot(bool priority) {
+        std::unique_lock lock(writeMutex);
+        if (priority) ++prioritySlotWaiters;
+        batchDone.wait(lock, [&] { return !batchRunning && (priority || prioritySlotWaiters == 0); });
+        if (priority) --prioritySlotWaiters;
+        batchRunning = true;
+    }
+
+    void ReleaseBatchSlot() {
+        {
+            std::lock_guard lock(writeMutex);
+            batchRunning = false;
+        }
+        batchDone.notify_all();
+    }
+
+    // Group commit. Writers in this process queue their statement; whoever finds the batch slot
+    // free becomes the leader and runs everything queued in one transaction on the writer
+    // connection, each statement with its own result (SQLite undoes a failed statement alone).
+    // Nobody is answered before the COMMIT has returned, so every acknowledged write is durable.
+    // This replaces one commit and one lock hand-over per increment, and SQLite's busy-handler
+    // sleeps, with one per batch. Other processes on the same file still wait in the busy
+    // handler. A waiting writer holds no connection: the batch's size is bounded by the worker
+    // threads, not by the read pool.
+    Result<SqlOutcome> Write(const std::string& sql, const std::vector<SqlValue>& params) {
         WriteJob job{&sql, &params};
         std::unique_lock lock(writeMutex);
         writeQueue.push_back(&job);
         while (!job.done) {
-            if (batchRunning) {
+            if (batchRunning || prioritySlotWaiters > 0) {
                 batchDone.wait(lock);
                 continue;
             }
@@ -150,7 +203,7 @@ private:
             std::vector<WriteJob*> batch;
             batch.swap(writeQueue);
             lock.unlock();
-            RunBatch(c, batch);
+            RunBatch(*writer, batch);
             lock.lock();
             for (WriteJob* j : batch) j->done = true;
             batchRunning = false;
@@ -228,11 +281,12 @@ private:
         // WAL with synchronous=NORMAL: a commit has reached the operating system when it returns,
         // so it survives a crash of the process (not necessarily a power loss).
         // Checkpoints (which fsync) run on their own thread, not inside a request's commit.
-        const char* pragmas =
+        std::string pragmas =
             "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=0;"
-            "PRAGMA journal_size_limit=8388608; PRAGMA cache_size=-1024;";
+            "PRAGMA journal_size_limit=" +
+            std::to_string(kLogSizeLimitBytes) + "; PRAGMA cache_size=-1024;";
         char* err = nullptr;
-        if (sqlite3_exec(c->db, pragmas, nullptr, nullptr, &err) != SQLITE_OK) {
+        if (sqlite3_exec(c->db, pragmas.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
             std::string message = err ? err : "unknown error";
             sqlite3_free(err);
             return Fail("sqlite: " + path + ": " + message);
@@ -240,21 +294,33 @@ private:
         return c.release();
     }
 
-    Result<Connection*> Acquire() {
-        {
-            std::lock_guard lock(poolMutex);
-            if (!idle.empty()) {
-                Connection* c = idle.back();
-                idle.pop_back();
-                return c;
-            }
+    // At most maxReaders connections for reads; a thread beyond them waits for one to come back.
+    Result<Connection*> AcquireReader() {
+        std::unique_lock lock(poolMutex);
+        readerReturned.wait(lock, [this] { return !idle.empty() || readers < maxReaders; });
+        if (!idle.empty()) {
+            Connection* c = idle.back();
+            idle.pop_back();
+            return c;
         }
-        return OpenConnection();
+        ++readers;
+        lock.unlock();
+        auto opened = OpenConnection();
+        if (!opened.ok()) {
+            lock.lock();
+            --readers;
+            lock.unlock();
+            readerReturned.notify_one();
+        }
+        return opened;
     }
 
-    void Release(Connection* c) {
-        std::lock_guard lock(poolMutex);
-        idle.push_back(c);
+    void ReleaseReader(Connection* c) {
+        {
+            std::lock_guard lock(poolMutex);
+            idle.push_back(c);
+        }
+        readerReturned.notify_one();
     }
 
     static Result<SqlOutcome> Execute(Connection& c, const std::string& sql, const std::vector<SqlValue>& params) {
@@ -262,6 +328,7 @@ private:
         if (auto it = c.statements.find(sql); it != c.statements.end()) {
             stmt = it->second;
         } else {
+            if (c.statements.size() >= kMaxStatements) c.DropStatements();
             if (sqlite3_prepare_v3(c.db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
                 return Fail(std::string("sqlite: ") + sqlite3_errmsg(c.db));
             c.statements.emplace(sql, stmt);
@@ -309,12 +376,18 @@ private:
     }
 
     std::string path;
-    std::mutex poolMutex;
+    unsigned maxReaders = kMinReaders;
+    std::mutex poolMutex;  // guards idle and readers
+    std::condition_variable readerReturned;
     std::vector<Connection*> idle;
-    std::mutex writeMutex;  // guards writeQueue and batchRunning; also taken by Migrate
+    unsigned readers = 0;  // read connections open, idle or in use
+    std::unique_ptr<Connection> writer;  // used only by the holder of the batch slot
+    std::unique_ptr<Connection> checkpointDb;  // used only by the checkpointer thread
+    std::mutex writeMutex;  // guards writeQueue, batchRunning and prioritySlotWaiters
     std::condition_variable batchDone;
     std::vector<WriteJob*> writeQueue;
     bool batchRunning = false;
+    int prioritySlotWaiters = 0;
     std::thread checkpointer;
     std::mutex checkpointMutex;
     std::condition_variable checkpointWake;
