@@ -1,5 +1,7 @@
 #include "app/LocalDataCreater.h"
 
+#include "app/KeyDerivation.h"
+
 #include <openssl/evp.h>
 
 #include <array>
@@ -23,13 +25,19 @@ LocalDataCreater::LocalDataCreater(Engine::PreferencesStore& store, Settings set
 
 LocalDataCreater::~LocalDataCreater() = default;
 
+namespace {
+
+std::span<const uint8_t> BytesOf(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
 void LocalDataCreater::SetUp() {
-    // One PBKDF2 output stream: bytes 0-15 are the key, 16-31 the IV.
+    // One PBKDF2 output stream: bytes 0-15 are the key, 16-31 the IV. Derived in full on every
+    // call, by design (see the header).
     std::array<uint8_t, 32> stream;
-    if (PKCS5_PBKDF2_HMAC(settings.password.data(), static_cast<int>(settings.password.size()),
-                          reinterpret_cast<const unsigned char*>(settings.salt.data()), static_cast<int>(settings.salt.size()),
-                          settings.iterations, EVP_sha1(), static_cast<int>(stream.size()), stream.data()) != 1)
-        throw std::runtime_error("key derivation failed");
+    Pbkdf2HmacSha1(BytesOf(settings.password), BytesOf(settings.salt), settings.iterations, stream);
     std::copy(stream.begin(), stream.begin() + 16, cipher->key.begin());
     std::copy(stream.begin() + 16, stream.end(), cipher->iv.begin());
 }

@@ -3,7 +3,9 @@
 // each well under 1 ms on one core; nearly all of it is the key derivation, which is paid anew
 // on every call by design.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -112,6 +114,19 @@ void BM_Derive(benchmark::State& state) {
     LocalDataCreater store(*prefs);
     for (auto _ : state) store.SetUp();
 }
+// The same derivation through OpenSSL's generic PBKDF2, the reference Derive must match byte for
+// byte and beat.
+void BM_DeriveOpenSsl(benchmark::State& state) {
+    const LocalDataCreater::Settings settings;
+    std::array<uint8_t, 32> stream;
+    for (auto _ : state) {
+        if (PKCS5_PBKDF2_HMAC(settings.password.data(), static_cast<int>(settings.password.size()),
+                              reinterpret_cast<const unsigned char*>(settings.salt.data()), static_cast<int>(settings.salt.size()),
+                              settings.iterations, EVP_sha1(), static_cast<int>(stream.size()), stream.data()) != 1)
+            state.SkipWithError("PKCS5_PBKDF2_HMAC failed");
+        benchmark::DoNotOptimize(stream);
+    }
+}
 void BM_EncryptOnly(benchmark::State& state) {
     // Encryptor runs the key set-up too; its derive-free cost is Encryptor minus Derive.
     auto record = Record(static_cast<int>(state.range(0)));
@@ -162,6 +177,7 @@ BENCHMARK(BM_Serialise)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Deserialise)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadGraph)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Derive)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeriveOpenSsl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncryptOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DecryptOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Encode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
