@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -19,11 +20,12 @@ using Engine::Fail;
 using Engine::Result;
 
 // The write-ahead log is started over once it holds this many frames (a frame is one 4 KiB page
-// plus 24 bytes). Under a steady stream of increments the log grows by 10 to 15 thousand frames a
-// second, so this is about one restart a second. Each restart holds writers back for one batch
-// and the copy of what arrived during it, not for the whole log (see Checkpoints), so a larger
-// bound buys fewer pauses without making them longer; it costs disk space only.
-constexpr int kRestartFrames = 16384;
+// plus 24 bytes): a log file of about 34 MB. Under a steady stream of increments the log grows by
+// 10 to 15 thousand frames a second, so this is about two restarts a second. Each restart holds
+// writers back for one batch and the copy of what arrived during it, not for the whole log (see
+// Checkpoints), so a larger bound buys fewer pauses without making them longer; it costs disk
+// space only.
+constexpr int kRestartFrames = 8192;
 // The log file is cut back to this size after a restart (journal_size_limit). Above the bound so
 // that restarts overwrite blocks already allocated instead of truncating and growing the file
 // again each time; the cut only happens after the log overshot (a checkpoint was held up).
@@ -32,11 +34,15 @@ constexpr int64_t kLogSizeLimitBytes = 2LL * kRestartFrames * (4096 + 24);
 constexpr int kTailFrames = 256;
 constexpr int kCatchUpPasses = 8;
 constexpr auto kCheckpointInterval = std::chrono::milliseconds(100);
-// Connections for reads. A read holds one for tens of microseconds, so more than there are cores
-// only adds page caches (each up to cache_size, emptied whenever another connection committed),
-// lookaside buffers and prepared statements: about half a megabyte each.
-constexpr unsigned kMaxReaders = 16;
-constexpr unsigned kMinReaders = 4;
+// Connections for reads: two per core, from 8 to 32. Each costs about 120 KiB (a page cache of
+// up to cache_size, emptied whenever another connection committed, a lookaside buffer, prepared
+// statements), so one per worker thread (up to 128) is a lot of memory for nothing. But a thread
+// that finds them all busy waits for a hand-over, which takes a context switch; with only one
+// per core, 64 busy connections queued there most of the time and the query route lost two
+// fifths of its throughput.
+constexpr unsigned kReadersPerCore = 2;
+constexpr unsigned kMaxReaders = 32;
+constexpr unsigned kMinReaders = 8;
 // Prepared statements kept per connection. The query route builds its SQL from the client's keys,
 // so the set of texts is open-ended; past this many the cache starts over.
 constexpr size_t kMaxStatements = 64;
@@ -60,7 +66,7 @@ class SqliteDatabase final : public SqlDatabase {
 public:
     explicit SqliteDatabase(std::string path) : path(std::move(path)) {
         unsigned cores = std::thread::hardware_concurrency();
-        maxReaders = std::clamp(cores, kMinReaders, kMaxReaders);
+        maxReaders = std::clamp(cores * kReadersPerCore, kMinReaders, kMaxReaders);
     }
 
     Result<void> OpenFirst() {
@@ -155,6 +161,12 @@ public:
     }
 
 private:
+    struct ReaderWait {
+        std::condition_variable wake;
+        Connection* given = nullptr;
+        bool mayOpen = false;
+    };
+
     struct WriteJob {
         const std::string* sql;
         const std::vector<SqlValue>* params;
@@ -294,33 +306,54 @@ private:
         return c.release();
     }
 
-    // At most maxReaders connections for reads; a thread beyond them waits for one to come back.
+    // At most maxReaders connections for reads. A thread beyond them queues, and a returned
+    // connection goes to the longest waiter: handing it to whoever asks next lets some waiters
+    // lose the race again and again (a p99 three times the p50 on the query route).
     Result<Connection*> AcquireReader() {
         std::unique_lock lock(poolMutex);
-        readerReturned.wait(lock, [this] { return !idle.empty() || readers < maxReaders; });
-        if (!idle.empty()) {
+        if (readerWaits.empty() && !idle.empty()) {
             Connection* c = idle.back();
             idle.pop_back();
             return c;
         }
+        if (readerWaits.empty() && readers < maxReaders) return OpenReader(lock);
+        ReaderWait wait;
+        readerWaits.push_back(&wait);
+        wait.wake.wait(lock, [&] { return wait.given != nullptr || wait.mayOpen; });
+        if (wait.given) return wait.given;
+        return OpenReader(lock);
+    }
+
+    // Called with poolMutex held and a reader slot free; returns with it released.
+    Result<Connection*> OpenReader(std::unique_lock<std::mutex>& lock) {
         ++readers;
         lock.unlock();
         auto opened = OpenConnection();
         if (!opened.ok()) {
             lock.lock();
             --readers;
-            lock.unlock();
-            readerReturned.notify_one();
+            // The slot is free again: the longest waiter tries to open one itself.
+            if (!readerWaits.empty()) {
+                ReaderWait* next = readerWaits.front();
+                readerWaits.pop_front();
+                next->mayOpen = true;
+                next->wake.notify_one();
+            }
         }
         return opened;
     }
 
     void ReleaseReader(Connection* c) {
-        {
-            std::lock_guard lock(poolMutex);
+        std::lock_guard lock(poolMutex);
+        if (readerWaits.empty()) {
             idle.push_back(c);
+            return;
         }
-        readerReturned.notify_one();
+        ReaderWait* next = readerWaits.front();
+        readerWaits.pop_front();
+        next->given = c;
+        // Under the mutex: the waiter's record lives on its stack until it sees `given`.
+        next->wake.notify_one();
     }
 
     static Result<SqlOutcome> Execute(Connection& c, const std::string& sql, const std::vector<SqlValue>& params) {
@@ -377,9 +410,9 @@ private:
 
     std::string path;
     unsigned maxReaders = kMinReaders;
-    std::mutex poolMutex;  // guards idle and readers
-    std::condition_variable readerReturned;
+    std::mutex poolMutex;  // guards idle, readers and readerWaits
     std::vector<Connection*> idle;
+    std::deque<ReaderWait*> readerWaits;  // oldest first
     unsigned readers = 0;  // read connections open, idle or in use
     std::unique_ptr<Connection> writer;  // used only by the holder of the batch slot
     std::unique_ptr<Connection> checkpointDb;  // used only by the checkpointer thread
