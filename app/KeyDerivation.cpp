@@ -53,8 +53,9 @@ void Check(int ok) {
 
 // OpenSSL 3 deprecates the low-level SHA-1 calls below in favour of EVP. EVP cannot restart a
 // digest from a saved state except through EVP_MD_CTX_copy_ex, which frees, cleanses and
-// re-allocates the provider context on every copy: built that way, this loop takes about 1.8
-// times as long as it does on SHA1_Transform, and the derivation runs on every save and load.
+// re-allocates the provider context on every copy: built that way, one chain of this loop
+// measured 1.8 times as slow as on SHA1_Transform (before the lockstep below), and the
+// derivation runs on every save and load.
 // The deprecation warning is silenced for this function alone.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -74,7 +75,7 @@ void Pbkdf2HmacSha1(std::span<const uint8_t> password, std::span<const uint8_t> 
     } else {
         std::copy(password.begin(), password.end(), pad.begin());
     }
-    SHA_CTX inner, outer, work;
+    SHA_CTX inner, outer;
     for (auto& b : pad) b ^= 0x36;
     Check(SHA1_Init(&inner));
     Check(SHA1_Update(&inner, pad.data(), pad.size()));
@@ -86,52 +87,72 @@ void Pbkdf2HmacSha1(std::span<const uint8_t> password, std::span<const uint8_t> 
     // h0..h4 are the keyed states every later HMAC restarts from.
     const Words innerState = StateOf(inner), outerState = StateOf(outer);
 
-    // The message block of both halves of every HMAC after the first: a 20-byte digest, then
-    // the SHA-1 padding of a message of key block + digest = 84 bytes = 672 bits. Only the
-    // first 20 bytes ever change.
-    std::array<uint8_t, kBlockSize> message{};
+    // Output blocks are independent chains, so up to kLanes of them advance in lockstep: one
+    // block's compression then overlaps the next one's in the processor, where a single chain
+    // would wait on each result (the save's two blocks take about two-thirds of the time they
+    // take one after the other).
+    constexpr size_t kLanes = 4;
+    // Each lane's message block, for both halves of every HMAC after the first: a 20-byte
+    // digest, then the SHA-1 padding of a message of key block + digest = 84 bytes = 672 bits.
+    // Only the first 20 bytes ever change.
+    std::array<std::array<uint8_t, kBlockSize>, kLanes> message{};
     constexpr uint32_t kMessageBits = (kBlockSize + kDigestSize) * 8;
-    message[kDigestSize] = 0x80;
-    message[kBlockSize - 2] = static_cast<uint8_t>(kMessageBits >> 8);
-    message[kBlockSize - 1] = static_cast<uint8_t>(kMessageBits);
+    for (auto& m : message) {
+        m[kDigestSize] = 0x80;
+        m[kBlockSize - 2] = static_cast<uint8_t>(kMessageBits >> 8);
+        m[kBlockSize - 1] = static_cast<uint8_t>(kMessageBits);
+    }
+    std::array<SHA_CTX, kLanes> work;
+    std::array<Words, kLanes> sum;
 
-    for (size_t i = 0; i < blocks; ++i) {
-        // U1 = HMAC(salt || INT(i + 1)). The salt has any length, so the library pads this one.
-        const uint32_t index = static_cast<uint32_t>(i + 1);
-        const uint8_t indexBytes[4] = {static_cast<uint8_t>(index >> 24), static_cast<uint8_t>(index >> 16),
-                                       static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index)};
-        work = inner;
-        Check(SHA1_Update(&work, salt.data(), salt.size()));
-        Check(SHA1_Update(&work, indexBytes, sizeof indexBytes));
-        Check(SHA1_Final(message.data(), &work));  // the digest lands where the next block reads it
-        work = outer;
-        Check(SHA1_Update(&work, message.data(), kDigestSize));
-        Check(SHA1_Final(message.data(), &work));
-        Words sum = ReadBigEndian(message.data());
+    for (size_t first = 0; first < blocks; first += kLanes) {
+        const size_t lanes = std::min(kLanes, blocks - first);
+        for (size_t l = 0; l < lanes; ++l) {
+            // U1 = HMAC(salt || INT(block number)). The salt has any length, so the library
+            // pads this one.
+            const uint32_t index = static_cast<uint32_t>(first + l + 1);
+            const uint8_t indexBytes[4] = {static_cast<uint8_t>(index >> 24), static_cast<uint8_t>(index >> 16),
+                                           static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index)};
+            work[l] = inner;
+            Check(SHA1_Update(&work[l], salt.data(), salt.size()));
+            Check(SHA1_Update(&work[l], indexBytes, sizeof indexBytes));
+            Check(SHA1_Final(message[l].data(), &work[l]));  // lands where the outer half reads it
+            work[l] = outer;
+            Check(SHA1_Update(&work[l], message[l].data(), kDigestSize));
+            Check(SHA1_Final(message[l].data(), &work[l]));
+            sum[l] = ReadBigEndian(message[l].data());
+        }
 
         // U2..Uc: one compression from each keyed state per HMAC. The byte counts in `work`
         // are stale here and unused: SHA1_Transform reads and writes h0..h4 only.
         for (int j = 1; j < iterations; ++j) {
-            SetState(work, innerState);
-            SHA1_Transform(&work, message.data());
-            WriteBigEndian(StateOf(work), message.data());
-            SetState(work, outerState);
-            SHA1_Transform(&work, message.data());
-            const Words u = StateOf(work);
-            WriteBigEndian(u, message.data());
-            for (size_t k = 0; k < sum.size(); ++k) sum[k] ^= u[k];
+            for (size_t l = 0; l < lanes; ++l) {
+                SetState(work[l], innerState);
+                SHA1_Transform(&work[l], message[l].data());
+                WriteBigEndian(StateOf(work[l]), message[l].data());
+            }
+            for (size_t l = 0; l < lanes; ++l) {
+                SetState(work[l], outerState);
+                SHA1_Transform(&work[l], message[l].data());
+                const Words u = StateOf(work[l]);
+                WriteBigEndian(u, message[l].data());
+                for (size_t k = 0; k < u.size(); ++k) sum[l][k] ^= u[k];
+            }
         }
 
-        std::array<uint8_t, kDigestSize> t;
-        WriteBigEndian(sum, t.data());
-        const size_t at = i * kDigestSize, take = std::min(kDigestSize, out.size() - at);
-        std::copy_n(t.begin(), take, out.begin() + static_cast<std::ptrdiff_t>(at));
-        OPENSSL_cleanse(t.data(), t.size());
+        for (size_t l = 0; l < lanes; ++l) {
+            std::array<uint8_t, kDigestSize> t;
+            WriteBigEndian(sum[l], t.data());
+            const size_t at = (first + l) * kDigestSize, take = std::min(kDigestSize, out.size() - at);
+            std::copy_n(t.begin(), take, out.begin() + static_cast<std::ptrdiff_t>(at));
+            OPENSSL_cleanse(t.data(), t.size());
+        }
     }
     OPENSSL_cleanse(&inner, sizeof inner);
     OPENSSL_cleanse(&outer, sizeof outer);
-    OPENSSL_cleanse(&work, sizeof work);
-    OPENSSL_cleanse(message.data(), message.size());
+    OPENSSL_cleanse(work.data(), sizeof work);
+    OPENSSL_cleanse(message.data(), sizeof message);
+    OPENSSL_cleanse(sum.data(), sizeof sum);
 }
 
 #pragma GCC diagnostic pop

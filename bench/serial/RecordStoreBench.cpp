@@ -1,7 +1,7 @@
 // Save and load of the player record, whole and stage by stage, for the typical reference save
 // and for a large record (hundreds of collection entries). Budget: a whole save and a whole load
-// each well under 1 ms on one core; nearly all of it is the key derivation, which is paid anew
-// on every call by design.
+// each well under 1 ms on one core. The key derivation is paid anew on every call by design;
+// for the typical record it is most of the cost, for the large one the graph stages weigh more.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 

@@ -57,7 +57,8 @@ std::string Printable(const std::string& s) {
 // they are, longer ones are hashed first. The first HMAC of each block hashes key block + salt
 // + 4-byte index, so salts of 51 and 52 bytes put its padding on each side of the SHA-1 block
 // edge (55 and 56 bytes of message after the key block). Lengths cover a part of one block, one
-// block, the save's 32 bytes, two whole blocks and one byte into a third.
+// block, the save's 32 bytes, two whole blocks, one byte into a third, and outputs of four
+// blocks and more (the derivation advances up to four blocks together, then starts a new group).
 TEST(Kdf, MatchesOpenSslOverTable) {
     const std::vector<std::string> passwords = {
         "",
@@ -79,7 +80,7 @@ TEST(Kdf, MatchesOpenSslOverTable) {
         std::string(200, 'v'),
     };
     const std::vector<int> iterationCounts = {1, 2, 3, 1000};
-    const std::vector<size_t> lengths = {1, 19, 20, 21, 32, 40, 41};
+    const std::vector<size_t> lengths = {1, 19, 20, 21, 32, 40, 41, 80, 81, 100};
 
     for (const auto& password : passwords)
         for (const auto& salt : salts)
