@@ -1,5 +1,6 @@
 #include "app/cli/Options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -7,7 +8,8 @@ namespace Velbrook::Cli {
 
 std::string Usage() {
     return "usage: velbrook [options]\n"
-           "  --headless          run without a window (logs to stderr)\n"
+           "  --headless          run without a window (logs to stderr); without it the game\n"
+           "                      opens a 450 x 800 window\n"
            "  --data-dir DIR      profile data folder (default $XDG_DATA_HOME/velbrook/default/)\n"
            "  --seed N            seed of the random numbers (headless default 0)\n"
            "  --scene NAME        start in this scene instead of the start-up scene\n"
@@ -79,6 +81,19 @@ Engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
             double s;
             if (!value(v) || !ToDouble(v, s) || s <= 0 || s > 1) return Engine::Fail("--dt needs a frame duration in (0, 1] seconds");
             o.frameSeconds = s;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot) || o.screenshot.empty()) return Engine::Fail("--screenshot needs a file");
+        } else if (a == "--frames") {
+            double n;
+            if (!value(v) || !ToDouble(v, n) || n < 1 || n != static_cast<long>(n)) return Engine::Fail("--frames needs a whole number above 0");
+            o.frames = static_cast<long>(n);
+        } else if (a == "--window-size") {
+            int w = 0, h = 0;
+            char rest = 0;
+            if (!value(v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1)
+                return Engine::Fail("--window-size needs WIDTHxHEIGHT in points, like 450x800");
+            o.windowWidth = w;
+            o.windowHeight = h;
         } else {
             return Engine::Fail("unknown option " + a);
         }

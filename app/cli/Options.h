@@ -18,6 +18,11 @@ struct Options {
     std::optional<double> seconds;  // headless: how long to run (simulated real seconds)
     double frameSeconds = 1.0 / 60.0;
     std::string script;          // headless: a scenario script to play ("-" for stdin)
+    // Window runs, for tests and developers (not in the usage text): the window's size in
+    // points, and a PNG of the picture written after `frames` frames, which then ends the run.
+    int windowWidth = 450, windowHeight = 800;
+    std::string screenshot;
+    long frames = 0;  // 0: until the window closes
 };
 
 Engine::Result<Options> ParseOptions(const std::vector<std::string>& args);

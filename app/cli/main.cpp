@@ -1,4 +1,4 @@
-// velbrook: the game. Until the desktop front end lands every run is headless.
+// velbrook: the game, in a window (the desktop front end) or headless for tests and tools.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -8,6 +8,47 @@
 #include "app/cli/Options.h"
 #include "app/cli/Scenario.h"
 #include "engine/core/Log.h"
+#ifdef VELBROOK_HAS_DESKTOP
+#include "engine/front/sdl/SdlFront.h"
+#endif
+
+namespace {
+
+#ifdef VELBROOK_HAS_DESKTOP
+// The player's run: real time and the real device clock, until the window closes (or, with
+// --frames, that many frames, then the --screenshot PNG).
+int RunWindow(const Velbrook::Cli::Options& options) {
+    auto app = Velbrook::Cli::App::Create(options, /*scriptedClock=*/false);
+    if (!app) {
+        std::cerr << "velbrook: " << app.error() << "\n";
+        return 1;
+    }
+    Engine::SdlFrontSettings settings;
+    settings.width = options.windowWidth;
+    settings.height = options.windowHeight;
+    auto front = Engine::SdlFront::Open((*app)->runtime(), settings);
+    if (!front) {
+        std::cerr << "velbrook: " << front.error() << "\n"
+                  << "velbrook: no display to open a window on? run with --headless to play without one\n";
+        return 1;
+    }
+    const long ran = (*front)->Run(options.frames);
+    if (!options.screenshot.empty()) {
+        if (options.frames > 0 && ran < options.frames) {
+            std::cerr << "velbrook: the window closed after " << ran << " frames: no screenshot\n";
+            return 1;
+        }
+        if (auto saved = (*front)->SavePng(options.screenshot); !saved) {
+            std::cerr << "velbrook: " << saved.error() << "\n";
+            return 1;
+        }
+        Engine::Log::Info("screenshot written to " + options.screenshot);
+    }
+    return 0;
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -23,10 +64,12 @@ int main(int argc, char** argv) {
     Engine::Log::AddSink([](const Engine::LogLine& l) {
         std::fprintf(stderr, "[%s] %s\n", Engine::LogLevelName(l.level), l.text.c_str());
     });
-    if (!options->headless)
-        Engine::Log::Info("the desktop front end is not built yet: running headless");
-
     if (!options->script.empty()) return Velbrook::Cli::RunScenario(*options, options->script, std::cout, std::cerr);
+#ifdef VELBROOK_HAS_DESKTOP
+    if (!options->headless) return RunWindow(*options);
+#else
+    if (!options->headless) Engine::Log::Info("this build has no desktop front end: running headless");
+#endif
 
     auto app = Velbrook::Cli::App::Create(*options, /*scriptedClock=*/true);
     if (!app) {

@@ -1,0 +1,492 @@
+#include "engine/front/sdl/GlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/front/sdl/Matrix4.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Screen.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace Engine {
+
+namespace {
+
+constexpr int kMaxLights = 4;
+
+const char* kSceneVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uView;
+uniform mat4 uProjection;
+uniform vec3 uInverseScale2;  // 1 / scale^2 per axis: mat3(uModel) * (n / s^2) = R * (n / s)
+out vec3 vNormal;
+out vec2 vUv;
+out float vDepth;
+void main() {
+    vec4 view = uView * (uModel * vec4(aPosition, 1.0));
+    vDepth = view.z;
+    vNormal = mat3(uModel) * (aNormal * uInverseScale2);
+    vUv = aUv;
+    gl_Position = uProjection * view;
+}
+)";
+
+const char* kSceneFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in float vDepth;
+uniform vec4 uColor;
+uniform int uLit;
+uniform sampler2D uTexture;
+uniform int uLightCount;
+uniform vec3 uLightDirection[4];  // where the light travels, world space, unit
+uniform vec3 uLightColor[4];      // colour times intensity
+uniform vec3 uAmbient;
+uniform int uFogMode;             // 0 none, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 uFogColor;
+uniform vec3 uFog;                // start, end (metres), density (per metre)
+out vec4 fragColor;
+void main() {
+    vec4 c = uColor * texture(uTexture, vUv);
+    if (c.a < 0.004) discard;
+    if (uLit == 1) {
+        vec3 n = normalize(vNormal);
+        vec3 light = uAmbient;
+        for (int i = 0; i < uLightCount; ++i) light += uLightColor[i] * max(dot(n, -uLightDirection[i]), 0.0);
+        c.rgb *= light;
+    }
+    float d = abs(vDepth);
+    float f = 1.0;
+    if (uFogMode == 1) f = (uFog.y - d) / max(uFog.y - uFog.x, 1e-4);
+    else if (uFogMode == 2) f = exp(-uFog.z * d);
+    else if (uFogMode == 3) f = exp(-(uFog.z * d) * (uFog.z * d));
+    c.rgb = mix(uFogColor, c.rgb, clamp(f, 0.0, 1.0));
+    fragColor = c;
+}
+)";
+
+const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+uniform vec2 uScreen;  // pixels
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+Color FromRgba(uint32_t rgba) {
+    return {static_cast<float>((rgba >> 24) & 0xff) / 255.0f, static_cast<float>((rgba >> 16) & 0xff) / 255.0f,
+            static_cast<float>((rgba >> 8) & 0xff) / 255.0f, static_cast<float>(rgba & 0xff) / 255.0f};
+}
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+float SafeInverse(float v) { return std::fabs(v) < 1e-6f ? 0.0f : 1.0f / v; }
+
+// Position (3), normal (3), uv (2) per vertex; attribute locations 0, 1, 2.
+void SceneLayout() {
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+}
+
+}  // namespace
+
+Result<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    auto scene = GlShader::Build(kSceneVertex, kSceneFragment);
+    if (!scene) return Fail(scene.error());
+    auto ui = GlShader::Build(kUiVertex, kUiFragment);
+    if (!ui) return Fail(ui.error());
+    r->sceneShader = std::move(scene.value());
+    r->uiShader = std::move(ui.value());
+
+    // The sprite quad: centred, one unit square in the local x/y plane; image row 0 (the top)
+    // at v = 0.
+    const float quad[] = {-0.5f, -0.5f, 0, 0, 0, -1, 0, 1, 0.5f, -0.5f, 0, 0, 0, -1, 1, 1, 0.5f, 0.5f, 0, 0, 0, -1, 1, 0,
+                          -0.5f, -0.5f, 0, 0, 0, -1, 0, 1, 0.5f, 0.5f, 0, 0, 0, -1, 1, 0, -0.5f, 0.5f, 0, 0, 0, -1, 0, 0};
+    glGenVertexArrays(1, &r->quadVao);
+    glGenBuffers(1, &r->quadVbo);
+    glBindVertexArray(r->quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r->quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    SceneLayout();
+
+    glGenVertexArrays(1, &r->uiVao);
+    glGenBuffers(1, &r->uiVbo);
+    glBindVertexArray(r->uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r->uiVbo);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glBindVertexArray(0);
+
+    // Untextured draws sample this, so one shader serves flat and textured surfaces.
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &r->whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, r->whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return r;
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [key, m] : meshes) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    for (auto& [path, t] : textures)
+        if (t.id) glDeleteTextures(1, &t.id);
+    glDeleteBuffers(1, &quadVbo);
+    glDeleteVertexArrays(1, &quadVao);
+    glDeleteBuffers(1, &uiVbo);
+    glDeleteVertexArrays(1, &uiVao);
+    glDeleteTextures(1, &whiteTexture);
+}
+
+const GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<const Mesh>& mesh) {
+    if (auto it = meshes.find(mesh.get()); it != meshes.end()) return it->second;
+    // Flat shading: each triangle gets its own three vertices with the face's normal.
+    std::vector<float> data;
+    data.reserve(mesh->triangles.size() * 8);
+    const auto& v = mesh->vertices;
+    const int count = static_cast<int>(v.size());
+    for (size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
+        int ia = mesh->triangles[i], ib = mesh->triangles[i + 1], ic = mesh->triangles[i + 2];
+        if (ia < 0 || ib < 0 || ic < 0 || ia >= count || ib >= count || ic >= count) continue;
+        Vector3 n = Vector3::Cross(v[ib] - v[ia], v[ic] - v[ia]).normalized();
+        for (int k : {ia, ib, ic}) data.insert(data.end(), {v[k].x, v[k].y, v[k].z, n.x, n.y, n.z, 0, 0});
+    }
+    GpuMesh g;
+    g.mesh = mesh;
+    g.vertexCount = static_cast<GLsizei>(data.size() / 8);
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    SceneLayout();
+    return meshes.emplace(mesh.get(), g).first->second;
+}
+
+void GlRenderer::SweepMeshes() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        // Only the cache still holds it: no renderer can draw it again.
+        if (it->second.mesh.use_count() == 1) {
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteVertexArrays(1, &it->second.vao);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+const GlRenderer::Texture& GlRenderer::TextureOf(const std::string& path) {
+    if (auto it = textures.find(path); it != textures.end()) return it->second;
+    Texture t;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
+    if (!rgba) {
+        Log::Warning("the picture " + path + " does not load (" + IMG_GetError() + "): drawn in its flat colour");
+    } else {
+        t.width = rgba->w;
+        t.height = rgba->h;
+        glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        SDL_FreeSurface(rgba);
+    }
+    return textures.emplace(path, t).first->second;
+}
+
+void GlRenderer::Draw() {
+    ++frame;
+    const int width = Screen::width(), height = Screen::height();
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    Runtime& rt = Runtime::Current();
+    std::vector<Camera*> cameras;
+    for (Camera* c : rt.FindObjectsOfType<Camera>())
+        if (c->enabled) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : cameras) DrawCamera(*c);
+
+    DrawUi();
+    if (frame % 60 == 0) {
+        SweepMeshes();
+        text.Evict(frame, 120);
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawCamera(Camera& camera) {
+    const Rect p = camera.pixelRect();
+    const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+    const int w = static_cast<int>(std::lround(p.xMax())) - x, h = static_cast<int>(std::lround(p.yMax())) - y;
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    const Color bg = camera.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const Transform& ct = camera.transform();
+    const Matrix4 view = Matrix4::View(ct.position(), ct.rotation());
+    const float aspect = camera.aspect();
+    Matrix4 projection;
+    if (camera.orthographic) {
+        projection = Matrix4::Orthographic(camera.orthographicSize * aspect, camera.orthographicSize,
+                                           camera.nearClipPlane, camera.farClipPlane);
+    } else {
+        const float t = std::tan(camera.fieldOfView * 0.5f * kDeg2Rad);
+        projection = Matrix4::Perspective(t * aspect, t, camera.nearClipPlane, camera.farClipPlane);
+    }
+
+    Runtime& rt = Runtime::Current();
+    const RenderSettings& settings = RenderSettings::Get();
+    sceneShader.Use();
+    glUniformMatrix4fv(sceneShader.Uniform("uView"), 1, GL_FALSE, view.data());
+    glUniformMatrix4fv(sceneShader.Uniform("uProjection"), 1, GL_FALSE, projection.data());
+    glUniform1i(sceneShader.Uniform("uTexture"), 0);
+    glUniform3f(sceneShader.Uniform("uAmbient"), settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
+    int fogMode = 0;
+    if (settings.fog)
+        fogMode = settings.fogMode == FogMode::Linear ? 1 : settings.fogMode == FogMode::Exponential ? 2 : 3;
+    glUniform1i(sceneShader.Uniform("uFogMode"), fogMode);
+    glUniform3f(sceneShader.Uniform("uFogColor"), settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+    glUniform3f(sceneShader.Uniform("uFog"), settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
+
+    // Point and spot lights are not drawn yet: the game lights its field with one sun.
+    float directions[kMaxLights * 3] = {}, colors[kMaxLights * 3] = {};
+    int lights = 0;
+    for (Light* l : rt.FindObjectsOfType<Light>()) {
+        if (!l->enabled || l->type != Light::Type::Directional || lights == kMaxLights) continue;
+        const Vector3 d = l->transform().forward().normalized();
+        directions[lights * 3] = d.x;
+        directions[lights * 3 + 1] = d.y;
+        directions[lights * 3 + 2] = d.z;
+        colors[lights * 3] = l->color.r * l->intensity;
+        colors[lights * 3 + 1] = l->color.g * l->intensity;
+        colors[lights * 3 + 2] = l->color.b * l->intensity;
+        ++lights;
+    }
+    glUniform1i(sceneShader.Uniform("uLightCount"), lights);
+    glUniform3fv(sceneShader.Uniform("uLightDirection"), kMaxLights, directions);
+    glUniform3fv(sceneShader.Uniform("uLightColor"), kMaxLights, colors);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);  // meshes are closed or seen from their front; no winding to trust
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glUniform1i(sceneShader.Uniform("uLit"), 1);
+    for (MeshRenderer* r : rt.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled || !r->mesh || r->mesh->triangles.empty()) continue;
+        const GpuMesh& g = Upload(r->mesh);
+        const Transform& t = r->transform();
+        const Vector3 s = t.lossyScale();
+        const Matrix4 model = Matrix4::Placement(t.position(), t.rotation(), s);
+        glUniformMatrix4fv(sceneShader.Uniform("uModel"), 1, GL_FALSE, model.data());
+        glUniform3f(sceneShader.Uniform("uInverseScale2"), SafeInverse(s.x * s.x), SafeInverse(s.y * s.y),
+                    SafeInverse(s.z * s.z));
+        glUniform4f(sceneShader.Uniform("uColor"), r->color.r, r->color.g, r->color.b, r->color.a);
+        glBindVertexArray(g.vao);
+        glDrawArrays(GL_TRIANGLES, 0, g.vertexCount);
+    }
+
+    // Sprites after the meshes, farthest first so that their edges blend over what lies behind.
+    struct Queued {
+        SpriteRenderer* renderer;
+        float depth;
+    };
+    std::vector<Queued> sprites;
+    for (SpriteRenderer* r : rt.FindObjectsOfType<SpriteRenderer>()) {
+        if (!r->enabled || !r->sprite || r->pixelsPerUnit <= 0) continue;
+        const Vector3 at = r->transform().position();
+        const float depth = Vector3::Dot(at - ct.position(), ct.forward());
+        sprites.push_back({r, depth});
+    }
+    std::stable_sort(sprites.begin(), sprites.end(), [](const Queued& a, const Queued& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.renderer->sortingOrder < b.renderer->sortingOrder;
+    });
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUniform1i(sceneShader.Uniform("uLit"), 0);
+    glUniform3f(sceneShader.Uniform("uInverseScale2"), 1, 1, 1);
+    glBindVertexArray(quadVao);
+    for (const Queued& q : sprites) {
+        SpriteRenderer& r = *q.renderer;
+        const Sprite& sprite = *r.sprite;
+        Color c = Multiply(FromRgba(sprite.rgba), r.color);
+        GLuint texture = whiteTexture;
+        if (!sprite.imagePath.empty()) {
+            const Texture& t = TextureOf(sprite.imagePath);
+            if (t.id) {
+                texture = t.id;
+                c = r.color;  // the picture replaces the flat colour
+            }
+        }
+        const Transform& t = r.transform();
+        const float sx = static_cast<float>(sprite.width) / r.pixelsPerUnit * (r.flipX ? -1.0f : 1.0f);
+        const float sy = static_cast<float>(sprite.height) / r.pixelsPerUnit * (r.flipY ? -1.0f : 1.0f);
+        const Matrix4 model = Matrix4::Placement(t.position(), t.rotation(), t.lossyScale()) *
+                              Matrix4::Placement({}, Quaternion::identity(), {sx, sy, 1});
+        glUniformMatrix4fv(sceneShader.Uniform("uModel"), 1, GL_FALSE, model.data());
+        glUniform4f(sceneShader.Uniform("uColor"), c.r, c.g, c.b, c.a);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::DrawUi() {
+    Runtime& rt = Runtime::Current();
+    std::vector<Canvas*> canvases;
+    for (Canvas* c : rt.FindObjectsOfType<Canvas>())
+        if (c->enabled) canvases.push_back(c);
+    if (canvases.empty()) return;
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    const std::vector<Graphic*> graphics = rt.FindObjectsOfType<Graphic>();
+
+    glViewport(0, 0, Screen::width(), Screen::height());
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    uiShader.Use();
+    glUniform2f(uiShader.Uniform("uScreen"), static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    glUniform1i(uiShader.Uniform("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao);
+    uiBatch.clear();
+    uiBatchTexture = whiteTexture;
+    for (Canvas* canvas : canvases) {
+        const float scale = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
+        for (Graphic* g : graphics) {
+            if (!g->enabled || g->canvas() != canvas) continue;
+            if (auto* label = dynamic_cast<Text*>(g)) DrawText(*label, scale);
+            else DrawGraphic(*g, scale);
+        }
+    }
+    FlushUi(uiBatchTexture);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::FlushUi(GLuint texture) {
+    if (!uiBatch.empty()) {
+        glBindTexture(GL_TEXTURE_2D, uiBatchTexture);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiBatch.size() * sizeof(UiVertex)), uiBatch.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiBatch.size()));
+        uiBatch.clear();
+    }
+    uiBatchTexture = texture;
+}
+
+void GlRenderer::DrawGraphic(Graphic& graphic, float scale) {
+    const VertexHelper& vh = graphic.Mesh();
+    if (vh.currentIndexCount() == 0) return;
+    Color tint = Color::white();
+    GLuint texture = whiteTexture;
+    if (auto* image = dynamic_cast<Image*>(&graphic); image && image->sprite) {
+        if (!image->sprite->imagePath.empty() && TextureOf(image->sprite->imagePath).id)
+            texture = TextureOf(image->sprite->imagePath).id;
+        else
+            tint = FromRgba(image->sprite->rgba);
+    }
+    if (texture != uiBatchTexture) FlushUi(texture);
+    const auto& verts = vh.Vertices();
+    for (int i : vh.Indices()) {
+        if (i < 0 || i >= vh.currentVertCount()) continue;
+        const UIVertex& v = verts[static_cast<size_t>(i)];
+        const Color c = Multiply(v.color, tint);
+        // Canvas uv has v = 0 at the bottom; pictures are stored top row first.
+        uiBatch.push_back({v.position.x * scale, v.position.y * scale, c.r, c.g, c.b, c.a, v.uv.x, 1 - v.uv.y});
+    }
+}
+
+void GlRenderer::DrawText(Text& label, float scale) {
+    RectTransform* rect = label.rectTransform();
+    if (!rect || label.text.empty()) return;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale)));
+    const TextCache::Label* drawn = text.Get(label.text, pixelSize, frame);
+    if (!drawn) return;
+    const Rect r = rect->ScreenRect();
+    const float w = static_cast<float>(drawn->width), h = static_cast<float>(drawn->height);
+    using A = Text::Anchor;
+    const A a = label.alignment;
+    float x = r.x, y = r.yMax() - h;
+    if (a == A::UpperCenter || a == A::MiddleCenter || a == A::LowerCenter) x = r.x + (r.width - w) * 0.5f;
+    if (a == A::UpperRight || a == A::MiddleRight || a == A::LowerRight) x = r.xMax() - w;
+    if (a == A::MiddleLeft || a == A::MiddleCenter || a == A::MiddleRight) y = r.y + (r.height - h) * 0.5f;
+    if (a == A::LowerLeft || a == A::LowerCenter || a == A::LowerRight) y = r.y;
+    // Whole pixels keep the glyphs sharp.
+    x = std::round(x);
+    y = std::round(y);
+    if (drawn->texture != uiBatchTexture) FlushUi(drawn->texture);
+    const Color c = label.color;
+    const UiVertex q[4] = {{x, y, c.r, c.g, c.b, c.a, 0, 1},
+                           {x + w, y, c.r, c.g, c.b, c.a, 1, 1},
+                           {x + w, y + h, c.r, c.g, c.b, c.a, 1, 0},
+                           {x, y + h, c.r, c.g, c.b, c.a, 0, 0}};
+    for (int i : {0, 1, 2, 0, 2, 3}) uiBatch.push_back(q[i]);
+}
+
+}  // namespace Engine

@@ -1,0 +1,77 @@
+#pragma once
+// Draws the current runtime's picture with core-profile OpenGL: the window cleared black (the
+// letterbox bars), then each active camera in increasing depth inside its pixelRect (cleared to
+// its background colour): meshes lit by the directional lights plus ambient and fogged, then
+// sprites as quads, depth-tested; then every active Canvas's graphics over the whole screen in
+// canvas order (sortingOrder, then hierarchy order). Needs a current GL context for its whole
+// life; Screen's size must be the drawable's size in pixels.
+#include <epoxy/gl.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/core/Sprite.h"
+#include "engine/front/sdl/GlShader.h"
+#include "engine/front/sdl/TextCache.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+
+namespace Engine {
+
+class Graphic;
+class Text;
+
+class GlRenderer {
+public:
+    static Result<std::unique_ptr<GlRenderer>> Create();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // One picture of the current runtime into the bound framebuffer.
+    void Draw();
+
+private:
+    GlRenderer() : text("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0) {}
+
+    struct GpuMesh {
+        std::shared_ptr<const Mesh> mesh;  // kept so the key cannot be reused while cached
+        GLuint vao = 0, vbo = 0;
+        GLsizei vertexCount = 0;
+    };
+    struct Texture {
+        GLuint id = 0;  // 0: the file did not load; the sprite's flat colour is drawn
+        int width = 0, height = 0;
+    };
+    struct UiVertex {
+        float x, y;        // screen pixels
+        float r, g, b, a;
+        float u, v;
+    };
+
+    void DrawCamera(Camera& camera);
+    void DrawUi();
+    void DrawGraphic(Graphic& graphic, float scale);
+    void DrawText(Text& label, float scale);
+    void FlushUi(GLuint texture);
+    const GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
+    const Texture& TextureOf(const std::string& path);
+    void SweepMeshes();
+
+    GlShader sceneShader, uiShader;
+    GLuint quadVao = 0, quadVbo = 0;  // the unit sprite quad
+    GLuint uiVao = 0, uiVbo = 0;
+    GLuint whiteTexture = 0;
+    std::map<const Mesh*, GpuMesh> meshes;
+    std::map<std::string, Texture> textures;  // by image path
+    TextCache text;
+    std::vector<UiVertex> uiBatch;
+    GLuint uiBatchTexture = 0;
+    long frame = 0;
+};
+
+}  // namespace Engine

@@ -1,0 +1,295 @@
+#include "engine/front/sdl/SdlFront.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Input.h"
+
+namespace Engine {
+
+namespace {
+constexpr int kMouseFinger = 0;
+constexpr int kFirstTouchFinger = 1;
+constexpr int kWheelFingers[2] = {8, 9};
+constexpr float kWheelHalfSpread = 60;  // window points from the cursor to each wheel finger
+constexpr float kWheelSpreadPerTurn = 20;  // window points each finger moves per wheel turn
+constexpr double kMaxFrameSeconds = 0.1;  // a stall (a drag of the window, a debugger) is one long frame at most
+}  // namespace
+
+Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFrontSettings& settings) {
+    std::unique_ptr<SdlFront> f(new SdlFront(runtime));
+    // Touches arrive as touches; SDL's copies of them as mouse events would press finger 0 too.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return Fail(std::string("cannot open a window (") + SDL_GetError() + ")");
+    f->ownsVideo = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) f->ownsAudio = true;
+    else Log::Warning(std::string("no sound: ") + SDL_GetError());
+    if (TTF_Init() == 0) f->ownsText = true;
+    else Log::Warning(std::string("no text: ") + TTF_GetError());
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    f->ownsImage = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    f->sdlWindow = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    std::max(settings.width, 1), std::max(settings.height, 1),
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!f->sdlWindow) return Fail(std::string("cannot open a window (") + SDL_GetError() + ")");
+    f->context = SDL_GL_CreateContext(f->sdlWindow);
+    if (!f->context) return Fail(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
+    SDL_GL_MakeCurrent(f->sdlWindow, f->context);
+    if (SDL_GL_SetSwapInterval(1) != 0) Log::Info("no vsync on this display: frames are not paced");
+    if (epoxy_gl_version() < 33) return Fail("the OpenGL context is older than 3.3");
+    Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    auto renderer = GlRenderer::Create();
+    if (!renderer) return Fail(renderer.error());
+    f->renderer = std::move(renderer.value());
+    if (f->ownsAudio) f->sound = std::make_unique<SoundPlayer>();
+    f->UpdateResolution();
+    return f;
+}
+
+SdlFront::~SdlFront() {
+    sound.reset();
+    if (context) {
+        SDL_GL_MakeCurrent(sdlWindow, context);
+        renderer.reset();
+        SDL_GL_DeleteContext(context);
+    }
+    if (sdlWindow) SDL_DestroyWindow(sdlWindow);
+    if (ownsImage) IMG_Quit();
+    if (ownsText) TTF_Quit();
+    if (ownsAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_Quit();
+}
+
+void SdlFront::UpdateResolution() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(sdlWindow, &w, &h);
+    Screen::SetResolution(w, h);
+}
+
+Vector2 SdlFront::FromWindow(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(sdlWindow, &ww, &wh);
+    const float sx = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
+    const float sy = static_cast<float>(Screen::height()) / static_cast<float>(std::max(wh, 1));
+    return {x * sx, static_cast<float>(Screen::height()) - y * sy};
+}
+
+Vector2 SdlFront::FromTouch(float x, float y) const {
+    return {x * static_cast<float>(Screen::width()), (1 - y) * static_cast<float>(Screen::height())};
+}
+
+void SdlFront::SetBackground(bool background) {
+    if (background == runtime.IsPaused()) return;
+    if (background && mouseDown) {
+        // The release would be lost with the focus: let the finger go now.
+        Input::InjectRelease(kMouseFinger);
+        mouseDown = false;
+    }
+    runtime.SetPaused(background);
+}
+
+void SdlFront::Wheel(float turns, Vector2 at) {
+    // A pinch as two fingers either side of the cursor: down, one spread (or squeeze), up. The
+    // input queue plays them over three frames, which is what the game's gesture reader needs.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(sdlWindow, &ww, &wh);
+    const float pixelsPerPoint = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
+    const float from = kWheelHalfSpread * pixelsPerPoint;
+    const float to = std::max(4.0f, (kWheelHalfSpread + kWheelSpreadPerTurn * std::clamp(turns, -2.5f, 5.0f))) * pixelsPerPoint;
+    Input::InjectPress(kWheelFingers[0], {at.x - from, at.y});
+    Input::InjectPress(kWheelFingers[1], {at.x + from, at.y});
+    Input::InjectMove(kWheelFingers[0], {at.x - to, at.y});
+    Input::InjectMove(kWheelFingers[1], {at.x + to, at.y});
+    Input::InjectRelease(kWheelFingers[0]);
+    Input::InjectRelease(kWheelFingers[1]);
+}
+
+bool SdlFront::PumpEvents() {
+    float wheelTurns = 0;
+    Vector2 wheelAt;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                UpdateResolution();
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimised = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                minimised = false;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                unfocused = true;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                unfocused = false;
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                quit = true;
+                break;
+            default:
+                break;
+            }
+            SetBackground(minimised || unfocused);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            minimised = true;
+            SetBackground(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            minimised = false;
+            SetBackground(unfocused);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown) break;
+            mouseDown = true;
+            Input::InjectPress(kMouseFinger, FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown) break;
+            Input::InjectMove(kMouseFinger, FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown) break;
+            mouseDown = false;
+            Input::InjectRelease(kMouseFinger, FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            float turns = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) turns = -turns;
+            wheelTurns += turns;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            wheelAt = FromWindow(static_cast<float>(mx), static_cast<float>(my));
+            break;
+        }
+        case SDL_FINGERDOWN: {
+            if (fingers.count(e.tfinger.fingerId)) break;
+            int id = kFirstTouchFinger;
+            // The smallest free id, skipping the wheel's, so ids stay small as fingers come and go.
+            auto taken = [&](int candidate) {
+                if (candidate == kWheelFingers[0] || candidate == kWheelFingers[1]) return true;
+                for (const auto& [sdlId, engineId] : fingers)
+                    if (engineId == candidate) return true;
+                return false;
+            };
+            while (taken(id)) ++id;
+            fingers[e.tfinger.fingerId] = id;
+            Input::InjectPress(id, FromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        }
+        case SDL_FINGERMOTION:
+            if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end())
+                Input::InjectMove(it->second, FromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end()) {
+                Input::InjectRelease(it->second, FromTouch(e.tfinger.x, e.tfinger.y));
+                fingers.erase(it);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (wheelTurns != 0) Wheel(wheelTurns, wheelAt);
+    return !quit;
+}
+
+void SdlFront::Draw() {
+    SDL_GL_MakeCurrent(sdlWindow, context);
+    renderer->Draw();
+}
+
+bool SdlFront::Step(double seconds) {
+    if (!PumpEvents()) return false;
+    runtime.Frame(seconds);
+    if (sound) sound->PlayNew();
+    Draw();
+    SDL_GL_SwapWindow(sdlWindow);
+    return true;
+}
+
+long SdlFront::Run(long maxFrames) {
+    long frames = 0;
+    auto last = std::chrono::steady_clock::now();
+    while (!quit && (maxFrames <= 0 || frames < maxFrames)) {
+        if (minimised) {
+            // In the background a phone runs no frames; wait for the window to come back.
+            SDL_WaitEventTimeout(nullptr, 100);
+            PumpEvents();
+            last = std::chrono::steady_clock::now();
+            continue;
+        }
+        auto now = std::chrono::steady_clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (!Step(std::clamp(dt, 0.0, kMaxFrameSeconds))) break;
+        ++frames;
+    }
+    return frames;
+}
+
+double SdlFront::DrawTimed() {
+    auto start = std::chrono::steady_clock::now();
+    Draw();
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+FramePixels SdlFront::ReadPixels() {
+    Draw();
+    FramePixels p;
+    p.width = Screen::width();
+    p.height = Screen::height();
+    p.rgba.resize(static_cast<size_t>(p.width) * p.height * 4);
+    GLint drawBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glReadBuffer(static_cast<GLenum>(drawBuffer));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    return p;
+}
+
+Result<void> SdlFront::SavePng(const std::string& path) {
+    const FramePixels p = ReadPixels();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!s) return Fail(std::string("no surface for the screenshot: ") + SDL_GetError());
+    for (int y = 0; y < p.height; ++y) {
+        // PNG rows run top first.
+        auto* row = static_cast<uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+        std::memcpy(row, p.At(0, p.height - 1 - y), static_cast<size_t>(p.width) * 4);
+        for (int x = 0; x < p.width; ++x) row[x * 4 + 3] = 255;
+    }
+    const int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) return Fail("cannot write " + path + ": " + IMG_GetError());
+    return {};
+}
+
+}  // namespace Engine

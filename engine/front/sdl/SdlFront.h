@@ -1,0 +1,90 @@
+#pragma once
+// The desktop front end: a resizable SDL2 window with a core-profile GL context, the runtime's
+// frames in real time, the picture (GlRenderer), touches from the mouse and touch screen, and the
+// runtime's sounds (SoundPlayer).
+//
+// Input: the left mouse button is finger 0; touch-screen fingers are 1 and up; the mouse wheel
+// plays a two-finger pinch (fingers 8 and 9) around the cursor, spreading for a turn away from
+// the user. Positions are converted from window points (y down) to drawable pixels (y up), so a
+// HiDPI window whose drawable is larger than its window still hits where the cursor is.
+// Minimising the window or losing focus pauses the runtime (as a phone going to the background);
+// restoring or regaining it resumes.
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/core/Runtime.h"
+#include "engine/front/sdl/GlRenderer.h"
+#include "engine/front/sdl/SoundPlayer.h"
+
+namespace Engine {
+
+struct SdlFrontSettings {
+    int width = 450, height = 800;  // window points
+    std::string title = "Velbrook";
+};
+
+// A drawn frame read back from GL: RGBA bytes, bottom row first (GL's order).
+struct FramePixels {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+
+    // Screen pixel coordinates, origin bottom-left as Engine::Screen's.
+    const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+};
+
+class SdlFront {
+public:
+    // Opens the window and sets the runtime's screen to the drawable's size. Fails with a message
+    // when SDL has no display (or no GL 3.3 core context).
+    static Result<std::unique_ptr<SdlFront>> Open(Runtime& runtime, const SdlFrontSettings& settings);
+    ~SdlFront();
+    SdlFront(const SdlFront&) = delete;
+    SdlFront& operator=(const SdlFront&) = delete;
+
+    // Handles the window's and the input's pending events; false once the window was closed.
+    bool PumpEvents();
+    // One frame of `seconds`: events, the runtime's frame, sounds, the picture and its
+    // presentation. False once the window was closed (nothing else is done then).
+    bool Step(double seconds);
+    // Frames in real time (each frame's duration measured, at most 0.1 s) until the window
+    // closes, or until `maxFrames` frames when it is above 0. Returns the frames run.
+    long Run(long maxFrames = 0);
+
+    // Draws the current state again without running a frame; seconds it took, GL finished.
+    double DrawTimed();
+    // The picture of the current state, drawn again into the buffer GL draws to and read back
+    // (the presented buffer of a double-buffered window cannot be read reliably).
+    FramePixels ReadPixels();
+    Result<void> SavePng(const std::string& path);
+
+    SDL_Window* window() const { return sdlWindow; }
+    bool closed() const { return quit; }
+
+private:
+    SdlFront(Runtime& runtime) : runtime(runtime) {}
+    void UpdateResolution();
+    Vector2 FromWindow(float x, float y) const;   // window points to screen pixels
+    Vector2 FromTouch(float x, float y) const;    // 0-1 of the window to screen pixels
+    void SetBackground(bool background);
+    void Wheel(float turns, Vector2 at);
+    void Draw();
+
+    Runtime& runtime;
+    SDL_Window* sdlWindow = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<SoundPlayer> sound;
+    bool ownsVideo = false, ownsAudio = false, ownsText = false, ownsImage = false;
+    bool quit = false;
+    bool mouseDown = false;
+    bool minimised = false, unfocused = false;
+    std::map<SDL_FingerID, int> fingers;  // touch-screen finger to engine finger id
+};
+
+}  // namespace Engine

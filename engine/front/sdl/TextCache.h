@@ -1,0 +1,43 @@
+#pragma once
+// Rendered text labels as GL textures, one per (string, pixel size), drawn white so that a
+// label's colour is applied when it is drawn. Needs TTF_Init and a current GL context.
+#include <epoxy/gl.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+struct _TTF_Font;
+
+namespace Engine {
+
+class TextCache {
+public:
+    struct Label {
+        GLuint texture = 0;
+        int width = 0, height = 0;  // pixels
+        long lastUsed = 0;          // frame number
+    };
+
+    // The font file and face index; a missing font is logged once and every label is empty.
+    TextCache(std::string fontPath, int face);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    // The label for `text` at `pixelSize`; null for empty text or when the font is missing.
+    const Label* Get(const std::string& text, int pixelSize, long frame);
+    // Frees labels not used for `frames` frames (texts that change every frame, like counters,
+    // would otherwise pile up).
+    void Evict(long frame, long frames);
+    size_t size() const { return labels.size(); }
+
+private:
+    std::string fontPath;
+    int face;
+    _TTF_Font* font = nullptr;
+    bool failed = false;
+    std::map<std::pair<std::string, int>, Label> labels;
+};
+
+}  // namespace Engine

@@ -1,0 +1,305 @@
+// The desktop front end drawing real frames of the game scene offscreen (SDL's offscreen video
+// driver, GL through EGL) and read back: what a player would see where the engine says things
+// are, and the window's input and background events reaching the engine. Guards against a
+// picture that is black, mirrored, off by the letterbox, missing its meshes, sprites or text, and
+// against input landing with y flipped or the pause never sent.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "app/cli/App.h"
+#include "engine/core/Runtime.h"
+#include "engine/front/sdl/SdlFront.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/GameManager.h"
+
+using namespace Velbrook;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+const char* const kName = "ミナト";
+
+std::string TempProfile() {
+    static int n = 0;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("velbrook-front-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    std::filesystem::remove_all(dir);
+    return dir.string();
+}
+
+// The game scene in a window of `width` x `height` points at local noon (the light of the day
+// depends on the device clock's hour), with a player name stored so that the label has text.
+struct Game {
+    std::unique_ptr<Cli::App> app;
+    std::unique_ptr<Engine::SdlFront> front;
+
+    Game(int width, int height) {
+        // The test must run without a display; a developer's own setting wins.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        Cli::Options options;
+        options.dataDir = TempProfile();
+        options.scene = "game_01";
+        {
+            std::filesystem::create_directories(options.dataDir);
+            auto prefs = Engine::OpenSqlitePreferences(options.dataDir);
+            EXPECT_TRUE(prefs) << (prefs ? "" : prefs.error());
+            if (prefs) (void)(*prefs)->SetString(GameManager::kPlayerNameKey, kName);
+        }
+        auto created = Cli::App::Create(options, /*scriptedClock=*/true);
+        EXPECT_TRUE(created) << (created ? "" : created.error());
+        if (!created) return;
+        app = std::move(created.value());
+        auto noon = Engine::ParseLocal(Engine::FormatLocal(std::chrono::system_clock::now()).substr(0, 10) + "T12:00:00");
+        EXPECT_TRUE(noon);
+        if (noon) app->clock()->Set(*noon);
+        Engine::SdlFrontSettings settings;
+        settings.width = width;
+        settings.height = height;
+        auto opened = Engine::SdlFront::Open(app->runtime(), settings);
+        EXPECT_TRUE(opened) << "the offscreen window did not open (SDL_VIDEODRIVER="
+                            << (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "")
+                            << "): " << (opened ? "" : opened.error());
+        if (opened) front = std::move(opened.value());
+    }
+    ~Game() {
+        front.reset();
+        app.reset();
+    }
+    bool ok() const { return app && front; }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(front->Step(kFrame));
+    }
+};
+
+struct Rgb {
+    float r, g, b;
+};
+Rgb PixelAt(const Engine::FramePixels& p, float x, float y) {
+    int ix = std::clamp(static_cast<int>(x), 0, p.width - 1), iy = std::clamp(static_cast<int>(y), 0, p.height - 1);
+    const uint8_t* c = p.At(ix, iy);
+    return {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f};
+}
+// Hue and saturation without brightness: lighting scales a flat colour, it does not turn it.
+Rgb Chroma(Rgb c) {
+    float m = std::max({c.r, c.g, c.b, 1e-3f});
+    return {c.r / m, c.g / m, c.b / m};
+}
+bool SameChroma(Rgb a, Rgb b, float tolerance) {
+    Rgb x = Chroma(a), y = Chroma(b);
+    return std::fabs(x.r - y.r) < tolerance && std::fabs(x.g - y.g) < tolerance && std::fabs(x.b - y.b) < tolerance;
+}
+std::string Show(Rgb c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+TEST(SdlFront, AWideWindowShowsTheGameBetweenBlackBarsWithItsThingsWhereTheEngineSaysTheyAre) {
+    Game game(1000, 800);
+    ASSERT_TRUE(game.ok());
+    game.Frames(20);
+    Engine::Runtime& rt = game.app->runtime();
+    ASSERT_EQ(Engine::Screen::width(), 1000);
+    ASSERT_EQ(Engine::Screen::height(), 800);
+    Engine::Camera* cam = Engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const Engine::FramePixels pixels = game.front->ReadPixels();
+    ASSERT_EQ(pixels.width, 1000);
+    ASSERT_EQ(pixels.height, 800);
+
+    // The design is 9:16, so a 5:4 window has bars left and right of a 450-pixel-wide picture.
+    const Engine::Rect view = cam->pixelRect();
+    EXPECT_NEAR(view.width, 450, 1);
+    for (float y : {2.0f, 400.0f, 797.0f})
+        for (float x : {2.0f, view.x - 3, view.xMax() + 3, 997.0f}) {
+            Rgb c = PixelAt(pixels, x, y);
+            EXPECT_TRUE(c.r == 0 && c.g == 0 && c.b == 0) << "the bar at " << x << ", " << y << " is " << Show(c);
+        }
+
+    // The ground in the middle of the view, between the camp's buildings, is green.
+    const Engine::Vector3 middle = cam->WorldToScreenPoint({0, 0, 0.5f});
+    ASSERT_TRUE(view.Contains({middle.x, middle.y}));
+    const Rgb ground = PixelAt(pixels, middle.x, middle.y);
+    EXPECT_GT(ground.g, ground.r + 0.1f) << Show(ground);
+    EXPECT_GT(ground.g, ground.b + 0.1f) << Show(ground);
+
+    // A camp building: the top of its shown block, in the block's colour.
+    Engine::GameObject* chest = rt.Find("Chest");
+    ASSERT_NE(chest, nullptr);
+    Engine::MeshRenderer* block = nullptr;
+    for (Engine::MeshRenderer* r : rt.FindObjectsOfType<Engine::MeshRenderer>())
+        if (r->enabled && r->transform().parent() == &chest->transform()) block = r;
+    ASSERT_NE(block, nullptr) << "no look of the chest is shown";
+    float top = 0;
+    for (const Engine::Vector3& v : block->mesh->vertices) top = std::max(top, v.y);
+    const Engine::Vector3 roof =
+        block->transform().TransformPoint({0, top * 0.999f, 0});
+    const Engine::Vector3 at = cam->WorldToScreenPoint(roof);
+    ASSERT_TRUE(view.Contains({at.x, at.y}));
+    const Rgb seen = PixelAt(pixels, at.x, at.y);
+    const Rgb expected{block->color.r, block->color.g, block->color.b};
+    EXPECT_TRUE(SameChroma(seen, expected, 0.08f)) << "the chest's roof is " << Show(seen) << ", its colour " << Show(expected);
+    EXPECT_FALSE(SameChroma(seen, ground, 0.08f)) << "the chest's roof looks like the ground: " << Show(seen);
+
+    // An item in view: a sprite quad in its picture's colour (sampled off its centre line, where
+    // the item's marker disc is seen edge-on).
+    int itemsChecked = 0;
+    for (Engine::SpriteRenderer* s : rt.FindObjectsOfType<Engine::SpriteRenderer>()) {
+        if (!s->enabled || !s->sprite) continue;
+        const Engine::Vector3 p = cam->WorldToScreenPoint(s->transform().position());
+        if (p.x < view.x + 20 || p.x > view.xMax() - 20 || p.y < view.y + 20 || p.y > view.yMax() - 20) continue;
+        const uint32_t rgba = s->sprite->rgba;
+        const Rgb flat{((rgba >> 24) & 0xff) / 255.0f, ((rgba >> 16) & 0xff) / 255.0f, ((rgba >> 8) & 0xff) / 255.0f};
+        const Rgb c = PixelAt(pixels, p.x, p.y + 6);
+        EXPECT_TRUE(SameChroma(c, flat, 0.1f)) << s->gameObject()->name << " at " << p.x << ", " << p.y << " is " << Show(c)
+                                               << ", its picture " << Show(flat);
+        if (++itemsChecked == 3) break;
+    }
+    EXPECT_GT(itemsChecked, 0) << "no item in view";
+
+    // The name label over the character: glyphs in the label's colour on the field.
+    Engine::GameObject* label = rt.Find("PlayerName");
+    ASSERT_NE(label, nullptr);
+    auto* text = label->GetComponent<Engine::Text>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, kName);
+    // The glyphs are what changes when the label's text is taken away (the character's own
+    // white top may lie under the label, so white alone proves nothing).
+    const Engine::Rect r = label->GetComponent<Engine::RectTransform>()->ScreenRect();
+    text->text.clear();
+    const Engine::FramePixels bare = game.front->ReadPixels();
+    int glyph = 0, changed = 0, inside = 0;
+    std::set<uint32_t> colours;
+    for (int y = std::max(0, static_cast<int>(r.y)); y < std::min(pixels.height, static_cast<int>(r.yMax())); ++y)
+        for (int x = std::max(0, static_cast<int>(r.x)); x < std::min(pixels.width, static_cast<int>(r.xMax())); ++x) {
+            const uint8_t* c = pixels.At(x, y);
+            const uint8_t* b = bare.At(x, y);
+            ++inside;
+            colours.insert(c[0] << 16 | c[1] << 8 | c[2]);
+            if (c[0] != b[0] || c[1] != b[1] || c[2] != b[2]) {
+                ++changed;
+                if (c[0] > 240 && c[1] > 240 && c[2] > 240) ++glyph;  // the label is white
+            }
+        }
+    EXPECT_GT(colours.size(), 2u) << "the label's rectangle is one flat colour";
+    EXPECT_GT(glyph, 30) << "no white glyph pixels where the label is";
+    EXPECT_LT(changed, inside / 2) << "the label is a filled block, not text";
+}
+
+TEST(SdlFront, WindowEventsReachTheEngineAsTouchesAndPauses) {
+    Game game(450, 800);
+    ASSERT_TRUE(game.ok());
+    game.Frames(3);
+    Engine::Runtime& rt = game.app->runtime();
+    const Uint32 window = SDL_GetWindowID(game.front->window());
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(game.front->window(), &ww, &wh);
+    const float sx = static_cast<float>(Engine::Screen::width()) / static_cast<float>(ww);
+    const float sy = static_cast<float>(Engine::Screen::height()) / static_cast<float>(wh);
+
+    auto mouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = window;
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.windowID = window;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    };
+
+    // The left button is finger 0, at screen pixels with y up (SDL's points have y down).
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
+    game.Frames(1);
+    ASSERT_EQ(Engine::Input::touchCount(), 1);
+    Engine::Touch t = Engine::Input::GetTouch(0);
+    EXPECT_EQ(t.fingerId, 0);
+    EXPECT_EQ(t.phase, Engine::TouchPhase::Began);
+    EXPECT_FLOAT_EQ(t.position.x, 100 * sx);
+    EXPECT_FLOAT_EQ(t.position.y, Engine::Screen::height() - 200 * sy);
+
+    mouse(SDL_MOUSEMOTION, 150, 260);
+    game.Frames(1);
+    ASSERT_EQ(Engine::Input::touchCount(), 1);
+    t = Engine::Input::GetTouch(0);
+    EXPECT_EQ(t.phase, Engine::TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(t.position.x, 150 * sx);
+    EXPECT_FLOAT_EQ(t.position.y, Engine::Screen::height() - 260 * sy);
+
+    mouse(SDL_MOUSEBUTTONUP, 150, 260);
+    game.Frames(1);
+    ASSERT_EQ(Engine::Input::touchCount(), 1);
+    EXPECT_EQ(Engine::Input::GetTouch(0).phase, Engine::TouchPhase::Ended);
+    game.Frames(1);
+    EXPECT_EQ(Engine::Input::touchCount(), 0);
+
+    // A motion with the button up presses nothing.
+    mouse(SDL_MOUSEMOTION, 50, 50);
+    game.Frames(1);
+    EXPECT_EQ(Engine::Input::touchCount(), 0);
+
+    // The wheel pinches: two fingers down together, spreading apart the frame after.
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = window;
+    wheel.wheel.y = 1;
+    wheel.wheel.preciseY = 1;
+    SDL_PushEvent(&wheel);
+    game.Frames(1);
+    ASSERT_EQ(Engine::Input::touchCount(), 2);
+    const float pressSpread = Engine::Vector2::Distance(Engine::Input::GetTouch(0).position, Engine::Input::GetTouch(1).position);
+    game.Frames(1);
+    ASSERT_EQ(Engine::Input::touchCount(), 2);
+    const float moveSpread = Engine::Vector2::Distance(Engine::Input::GetTouch(0).position, Engine::Input::GetTouch(1).position);
+    EXPECT_GT(moveSpread, pressSpread);
+    game.Frames(2);
+    EXPECT_EQ(Engine::Input::touchCount(), 0);
+
+    // Focus loss is the phone going to the background; regaining focus brings it back.
+    auto windowEvent = [&](Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    };
+    EXPECT_FALSE(rt.IsPaused());
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    game.Frames(1);
+    EXPECT_TRUE(rt.IsPaused());
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    game.Frames(1);
+    EXPECT_FALSE(rt.IsPaused());
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    game.Frames(1);
+    EXPECT_TRUE(rt.IsPaused());
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    game.Frames(1);
+    EXPECT_FALSE(rt.IsPaused());
+
+    // Closing the window ends the frames.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(game.front->Step(kFrame));
+    EXPECT_TRUE(game.front->closed());
+}
+
+}  // namespace
