@@ -26,22 +26,29 @@ namespace Engine {
 namespace {
 
 constexpr int kMaxLights = 4;
+constexpr int kSpriteFloats = 12;    // position, normal, uv, colour
+constexpr int kInstanceFloats = 23;  // placement (4 x 4, by column), colour, 1 / scale^2
 
 const char* kSceneVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
+// Per vertex for the sprite batch (in world space, so its placement stays the constant
+// identity); per instance for meshes.
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in mat4 aModel;          // locations 4 to 7
+layout(location = 8) in vec3 aInverseScale2;  // 1 / scale^2 per axis: mat3(aModel) * (n / s^2) = R * (n / s)
 uniform mat4 uView;
 uniform mat4 uProjection;
-uniform vec3 uInverseScale2;  // 1 / scale^2 per axis: mat3(uModel) * (n / s^2) = R * (n / s)
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
 out float vDepth;
 void main() {
-    vec4 view = uView * (uModel * vec4(aPosition, 1.0));
+    vColor = aColor;
+    vec4 view = uView * (aModel * vec4(aPosition, 1.0));
     vDepth = view.z;
-    vNormal = mat3(uModel) * (aNormal * uInverseScale2);
+    vNormal = mat3(aModel) * (aNormal * aInverseScale2);
     vUv = aUv;
     gl_Position = uProjection * view;
 }
@@ -50,6 +57,7 @@ void main() {
 const char* kSceneFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 in float vDepth;
 uniform vec4 uColor;
 uniform int uLit;
@@ -63,7 +71,7 @@ uniform vec3 uFogColor;
 uniform vec3 uFog;                // start, end (metres), density (per metre)
 out vec4 fragColor;
 void main() {
-    vec4 c = uColor * texture(uTexture, vUv);
+    vec4 c = uColor * vColor * texture(uTexture, vUv);
     if (c.a < 0.004) discard;
     if (uLit == 1) {
         vec3 n = normalize(vNormal);
@@ -112,15 +120,25 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 
 float SafeInverse(float v) { return std::fabs(v) < 1e-6f ? 0.0f : 1.0f / v; }
 
-// Position (3), normal (3), uv (2) per vertex; attribute locations 0, 1, 2.
-void SceneLayout() {
-    const GLsizei stride = 8 * sizeof(float);
+// Position (3), normal (3), uv (2) per vertex, then what else the vertex holds; attribute
+// locations 0, 1, 2. Attribute 3 (colour) stays disabled, so it reads as the constant white.
+void SceneLayout(int floatsPerVertex = 8) {
+    const GLsizei stride = floatsPerVertex * static_cast<GLsizei>(sizeof(float));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+}
+
+// What a VAO without per-instance data reads: white, identity placement, unit scale. NOTE: set
+// again before each use: GL may leave these undefined after a draw that fed them from arrays.
+void ConstantInstance() {
+    glVertexAttrib4f(3, 1, 1, 1, 1);
+    for (int column = 0; column < 4; ++column)
+        glVertexAttrib4f(4 + column, column == 0, column == 1, column == 2, column == 3);
+    glVertexAttrib3f(8, 1, 1, 1);
 }
 
 }  // namespace
@@ -134,16 +152,13 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
     r->sceneShader = std::move(scene.value());
     r->uiShader = std::move(ui.value());
 
-    // The sprite quad: centred, one unit square in the local x/y plane; image row 0 (the top)
-    // at v = 0.
-    const float quad[] = {-0.5f, -0.5f, 0, 0, 0, -1, 0, 1, 0.5f, -0.5f, 0, 0, 0, -1, 1, 1, 0.5f, 0.5f, 0, 0, 0, -1, 1, 0,
-                          -0.5f, -0.5f, 0, 0, 0, -1, 0, 1, 0.5f, 0.5f, 0, 0, 0, -1, 1, 0, -0.5f, 0.5f, 0, 0, 0, -1, 0, 0};
-    glGenVertexArrays(1, &r->quadVao);
-    glGenBuffers(1, &r->quadVbo);
-    glBindVertexArray(r->quadVao);
-    glBindBuffer(GL_ARRAY_BUFFER, r->quadVbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-    SceneLayout();
+    glGenVertexArrays(1, &r->spriteVao);
+    glGenBuffers(1, &r->spriteVbo);
+    glBindVertexArray(r->spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, r->spriteVbo);
+    SceneLayout(kSpriteFloats);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, kSpriteFloats * sizeof(float), reinterpret_cast<void*>(8 * sizeof(float)));
 
     glGenVertexArrays(1, &r->uiVao);
     glGenBuffers(1, &r->uiVbo);
@@ -165,6 +180,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenBuffers(1, &r->instanceVbo);
     return r;
 }
 
@@ -175,8 +191,9 @@ GlRenderer::~GlRenderer() {
     }
     for (auto& [path, t] : textures)
         if (t.id) glDeleteTextures(1, &t.id);
-    glDeleteBuffers(1, &quadVbo);
-    glDeleteVertexArrays(1, &quadVao);
+    glDeleteBuffers(1, &spriteVbo);
+    glDeleteBuffers(1, &instanceVbo);
+    glDeleteVertexArrays(1, &spriteVao);
     glDeleteBuffers(1, &uiVbo);
     glDeleteVertexArrays(1, &uiVao);
     glDeleteTextures(1, &whiteTexture);
@@ -211,6 +228,7 @@ void GlRenderer::SweepMeshes() {
     for (auto it = meshes.begin(); it != meshes.end();) {
         // Only the cache still holds it: no renderer can draw it again.
         if (it->second.mesh.use_count() == 1) {
+            instances.erase(it->first);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteVertexArrays(1, &it->second.vao);
             it = meshes.erase(it);
@@ -333,18 +351,39 @@ void GlRenderer::DrawCamera(Camera& camera) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
     glUniform1i(sceneShader.Uniform("uLit"), 1);
+    glUniform4f(sceneShader.Uniform("uColor"), 1, 1, 1, 1);
+    // One instanced draw per mesh: every item's marker shares one, and llvmpipe pays per draw.
+    for (auto& [mesh, data] : instances) data.clear();
     for (MeshRenderer* r : rt.FindObjectsOfType<MeshRenderer>()) {
         if (!r->enabled || !r->mesh || r->mesh->triangles.empty()) continue;
-        const GpuMesh& g = Upload(r->mesh);
+        Upload(r->mesh);
         const Transform& t = r->transform();
         const Vector3 s = t.lossyScale();
         const Matrix4 model = Matrix4::Placement(t.position(), t.rotation(), s);
-        glUniformMatrix4fv(sceneShader.Uniform("uModel"), 1, GL_FALSE, model.data());
-        glUniform3f(sceneShader.Uniform("uInverseScale2"), SafeInverse(s.x * s.x), SafeInverse(s.y * s.y),
-                    SafeInverse(s.z * s.z));
-        glUniform4f(sceneShader.Uniform("uColor"), r->color.r, r->color.g, r->color.b, r->color.a);
+        std::vector<float>& data = instances[r->mesh.get()];
+        data.insert(data.end(), model.m.begin(), model.m.end());
+        data.insert(data.end(), {r->color.r, r->color.g, r->color.b, r->color.a, SafeInverse(s.x * s.x),
+                                 SafeInverse(s.y * s.y), SafeInverse(s.z * s.z)});
+    }
+    for (auto& [mesh, data] : instances) {
+        if (data.empty()) continue;
+        const GpuMesh& g = meshes.at(mesh);
         glBindVertexArray(g.vao);
-        glDrawArrays(GL_TRIANGLES, 0, g.vertexCount);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        for (int column = 0; column < 4; ++column) {
+            glEnableVertexAttribArray(4 + column);
+            glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(column * 4 * sizeof(float)));
+            glVertexAttribDivisor(4 + column, 1);
+        }
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16 * sizeof(float)));
+        glVertexAttribDivisor(3, 1);
+        glEnableVertexAttribArray(8);
+        glVertexAttribPointer(8, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20 * sizeof(float)));
+        glVertexAttribDivisor(8, 1);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(data.size() / kInstanceFloats));
     }
 
     // Sprites after the meshes, farthest first so that their edges blend over what lies behind.
@@ -367,8 +406,21 @@ void GlRenderer::DrawCamera(Camera& camera) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUniform1i(sceneShader.Uniform("uLit"), 0);
-    glUniform3f(sceneShader.Uniform("uInverseScale2"), 1, 1, 1);
-    glBindVertexArray(quadVao);
+    // One draw per run of sprites sharing a texture (all flat ones share the white one): a draw
+    // call costs llvmpipe far more than the few vertices it moves, and a field has hundreds.
+    spriteBatch.clear();
+    GLuint batchTexture = whiteTexture;
+    auto flush = [&] {
+        if (spriteBatch.empty()) return;
+        glBindTexture(GL_TEXTURE_2D, batchTexture);
+        glBindVertexArray(spriteVao);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteBatch.size() * sizeof(float)), spriteBatch.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(spriteBatch.size() / kSpriteFloats));
+        spriteBatch.clear();
+    };
+    ConstantInstance();
     for (const Queued& q : sprites) {
         SpriteRenderer& r = *q.renderer;
         const Sprite& sprite = *r.sprite;
@@ -381,16 +433,25 @@ void GlRenderer::DrawCamera(Camera& camera) {
                 c = r.color;  // the picture replaces the flat colour
             }
         }
+        if (texture != batchTexture) {
+            flush();
+            batchTexture = texture;
+        }
         const Transform& t = r.transform();
         const float sx = static_cast<float>(sprite.width) / r.pixelsPerUnit * (r.flipX ? -1.0f : 1.0f);
         const float sy = static_cast<float>(sprite.height) / r.pixelsPerUnit * (r.flipY ? -1.0f : 1.0f);
-        const Matrix4 model = Matrix4::Placement(t.position(), t.rotation(), t.lossyScale()) *
-                              Matrix4::Placement({}, Quaternion::identity(), {sx, sy, 1});
-        glUniformMatrix4fv(sceneShader.Uniform("uModel"), 1, GL_FALSE, model.data());
-        glUniform4f(sceneShader.Uniform("uColor"), c.r, c.g, c.b, c.a);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        const Matrix4 model = Matrix4::Placement(t.position(), t.rotation(), t.lossyScale());
+        // Corners in the local x/y plane; image row 0 (the top) at v = 0.
+        const float corners[4][4] = {{-0.5f, -0.5f, 0, 1}, {0.5f, -0.5f, 1, 1}, {0.5f, 0.5f, 1, 0}, {-0.5f, 0.5f, 0, 0}};
+        for (int i : {0, 1, 2, 0, 2, 3}) {
+            const float lx = corners[i][0] * sx, ly = corners[i][1] * sy;
+            const float wx = model.At(0, 0) * lx + model.At(0, 1) * ly + model.At(0, 3);
+            const float wy = model.At(1, 0) * lx + model.At(1, 1) * ly + model.At(1, 3);
+            const float wz = model.At(2, 0) * lx + model.At(2, 1) * ly + model.At(2, 3);
+            spriteBatch.insert(spriteBatch.end(), {wx, wy, wz, 0, 0, -1, corners[i][2], corners[i][3], c.r, c.g, c.b, c.a});
+        }
     }
+    flush();
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
 }

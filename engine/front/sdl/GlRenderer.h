@@ -63,12 +63,15 @@ private:
     void SweepMeshes();
 
     GlShader sceneShader, uiShader;
-    GLuint quadVao = 0, quadVbo = 0;  // the unit sprite quad
+    GLuint spriteVao = 0, spriteVbo = 0;  // the frame's sprites, in world space
     GLuint uiVao = 0, uiVbo = 0;
     GLuint whiteTexture = 0;
     std::map<const Mesh*, GpuMesh> meshes;
     std::map<std::string, Texture> textures;  // by image path
     TextCache text;
+    GLuint instanceVbo = 0;  // per-instance data of the mesh being drawn
+    std::map<const Mesh*, std::vector<float>> instances;  // the frame's placements by mesh
+    std::vector<float> spriteBatch;
     std::vector<UiVertex> uiBatch;
     GLuint uiBatchTexture = 0;
     long frame = 0;
