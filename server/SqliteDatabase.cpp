@@ -38,8 +38,8 @@ constexpr auto kCheckpointInterval = std::chrono::milliseconds(100);
 // up to cache_size, emptied whenever another connection committed, a lookaside buffer, prepared
 // statements), so one per worker thread (up to 128) is a lot of memory for nothing. But a thread
 // that finds them all busy waits for a hand-over, which takes a context switch; with only one
-// per core, 64 busy connections queued there most of the time and the query route lost two
-// fifths of its throughput.
+// per core, 64 clients kept the queue full and the query route lost two fifths of its
+// throughput.
 constexpr unsigned kReadersPerCore = 2;
 constexpr unsigned kMaxReaders = 32;
 constexpr unsigned kMinReaders = 8;
@@ -308,7 +308,7 @@ private:
 
     // At most maxReaders connections for reads. A thread beyond them queues, and a returned
     // connection goes to the longest waiter: handing it to whoever asks next lets some waiters
-    // lose the race again and again (a p99 three times the p50 on the query route).
+    // lose the race again and again (on the query route, a p99 of 9 ms instead of 3 ms).
     Result<Connection*> AcquireReader() {
         std::unique_lock lock(poolMutex);
         if (readerWaits.empty() && !idle.empty()) {

@@ -1,9 +1,12 @@
 // Many connections at once. Guards against lost increments (a read-modify-write instead of one
 // atomic statement), a PointCount check that a concurrent increment can slip past, and a
-// username taken twice in a sign-up race.
+// username taken twice in a sign-up race, and a reader lost or a write left hanging when more
+// requests arrive at once than the store has connections.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "tests/server/ServerTestSupport.h"
@@ -59,6 +62,63 @@ TEST_P(Concurrency, point_count_never_passes_read_count_while_reads_arrive) {
     }
     stop = true;
     reader.join();
+}
+
+// More connections than the SQLite store keeps for reads (at most 32) and than the PostgreSQL
+// pool: every request is answered, none fails, and the increments made among the queries count.
+class ConcurrencyBeyondThePools : public ServerTest {
+protected:
+    // A worker thread per client connection and the fixture's own (a connection beyond the
+    // workers waits for a kept-alive one to close).
+    VelbrookServer::ServerSettings Settings(VelbrookServer::ServerSettings s) override {
+        s.threads = 64;
+        return s;
+    }
+};
+VELBROOK_ON_BOTH_ENGINES(ConcurrencyBeyondThePools);
+
+TEST_P(ConcurrencyBeyondThePools, queries_and_increments_from_more_connections_than_the_pools_all_answer) {
+    constexpr int kConnections = 48;
+    constexpr int kEach = 30;
+    std::string id = client->CreatePresent(alice, "alice");
+    std::atomic<int> increments{0};
+    std::atomic<int> failed{0};
+    std::mutex firstFailureMutex;
+    std::string firstFailure;
+    // Connected one after another: 48 connects at once overflow the listen queue now and then,
+    // which is not what this is about.
+    std::vector<std::unique_ptr<TestClient>> clients;
+    for (int t = 0; t < kConnections; ++t) {
+        clients.push_back(std::make_unique<TestClient>(server.Port()));
+        ASSERT_EQ(clients.back()->Call("GET", "/health").status, 200);
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kConnections; ++t) {
+        threads.emplace_back([&, t] {
+            TestClient& own = *clients[t];
+            const std::string& token = t % 2 ? alice : bob;
+            for (int i = 0; i < kEach; ++i) {
+                Reply r;
+                if ((i + t) % 3 == 0) {
+                    r = own.Call("PUT", "/classes/Present/" + id, R"({"ReadCount":{"__op":"Increment","amount":1}})",
+                                 token);
+                    if (r.status == 200) increments++;
+                } else {
+                    r = own.Call("GET", "/classes/Present", "", token,
+                                 {{"where", R"({"UserName":{"$ne":"bob"}})"}, {"order", "ReadCount"}, {"limit", "10"}});
+                    if (r.status == 200 && r.body["results"].size() != 1) r.status = 0;
+                }
+                if (r.status != 200) {
+                    failed++;
+                    std::lock_guard lock(firstFailureMutex);
+                    if (firstFailure.empty()) firstFailure = std::to_string(r.status) + " " + r.body.dump();
+                }
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(failed.load(), 0) << "first: " << firstFailure;
+    EXPECT_EQ(client->Call("GET", "/classes/Present/" + id, "", alice).body["ReadCount"], increments.load());
 }
 
 TEST_P(Concurrency, one_username_is_given_once_in_a_sign_up_race) {
