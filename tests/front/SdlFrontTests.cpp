@@ -255,12 +255,19 @@ TEST(SdlFront, WindowEventsReachTheEngineAsTouchesAndPauses) {
     game.Frames(1);
     EXPECT_EQ(Engine::Input::touchCount(), 0);
 
-    // The wheel pinches: two fingers down together, spreading apart the frame after.
+    // The wheel pinches: two fingers down together, spreading apart the frame after, which the
+    // game reads as a zoom (its camera moves forward).
+    Engine::Camera* cam = Engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    game.Frames(360);  // the drag above has run out (the game eases a push over 5 s)
+    const Engine::Vector3 camBefore = cam->transform().position();
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.windowID = window;
     wheel.wheel.y = 1;
     wheel.wheel.preciseY = 1;
+    wheel.wheel.mouseX = 225;
+    wheel.wheel.mouseY = 600;
     SDL_PushEvent(&wheel);
     game.Frames(1);
     ASSERT_EQ(Engine::Input::touchCount(), 2);
@@ -271,6 +278,8 @@ TEST(SdlFront, WindowEventsReachTheEngineAsTouchesAndPauses) {
     EXPECT_GT(moveSpread, pressSpread);
     game.Frames(2);
     EXPECT_EQ(Engine::Input::touchCount(), 0);
+    game.Frames(30);
+    EXPECT_GT(Engine::Vector3::Dot(cam->transform().position() - camBefore, cam->transform().forward()), 0.01f);
 
     // Focus loss is the phone going to the background; regaining focus brings it back.
     auto windowEvent = [&](Uint8 what) {

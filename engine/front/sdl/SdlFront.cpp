@@ -113,10 +113,16 @@ void SdlFront::Wheel(float turns, Vector2 at) {
     const float pixelsPerPoint = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
     const float from = kWheelHalfSpread * pixelsPerPoint;
     const float to = std::max(4.0f, (kWheelHalfSpread + kWheelSpreadPerTurn * std::clamp(turns, -2.5f, 5.0f))) * pixelsPerPoint;
-    Input::InjectPress(kWheelFingers[0], {at.x - from, at.y});
-    Input::InjectPress(kWheelFingers[1], {at.x + from, at.y});
-    Input::InjectMove(kWheelFingers[0], {at.x - to, at.y});
-    Input::InjectMove(kWheelFingers[1], {at.x + to, at.y});
+    // Kept on the screen: a finger off it would press nothing and the pinch would be a tap.
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const float reach = std::max(from, to);
+    at.x = std::clamp(at.x, std::min(reach, w / 2), std::max(w - reach, w / 2));
+    at.y = std::clamp(at.y, 0.0f, h);
+    auto on = [&](float x) { return Vector2{std::clamp(x, 0.0f, w - 1), at.y}; };
+    Input::InjectPress(kWheelFingers[0], on(at.x - from));
+    Input::InjectPress(kWheelFingers[1], on(at.x + from));
+    Input::InjectMove(kWheelFingers[0], on(at.x - to));
+    Input::InjectMove(kWheelFingers[1], on(at.x + to));
     Input::InjectRelease(kWheelFingers[0]);
     Input::InjectRelease(kWheelFingers[1]);
 }
@@ -183,9 +189,7 @@ bool SdlFront::PumpEvents() {
             float turns = e.wheel.preciseY;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) turns = -turns;
             wheelTurns += turns;
-            int mx = 0, my = 0;
-            SDL_GetMouseState(&mx, &my);
-            wheelAt = FromWindow(static_cast<float>(mx), static_cast<float>(my));
+            wheelAt = FromWindow(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY));
             break;
         }
         case SDL_FINGERDOWN: {
