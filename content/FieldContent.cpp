@@ -283,6 +283,7 @@ void BuildCharacter(Engine::Runtime& rt, Engine::Transform* uiRoot) {
     Engine::GameObject* label = rt.CreateObject("PlayerName", uiRoot);
     auto* rect = label->AddComponent<Engine::RectTransform>();
     rect->sizeDelta = {240, 40};
+    rect->pivot = {0.5f, 0};  // the label stands on the point above the head, not across it
     auto* text = label->AddComponent<Engine::Text>();
     text->fontSize = 24;
     text->alignment = Engine::Text::Anchor::MiddleCenter;
@@ -373,7 +374,11 @@ void BuildField(Engine::Runtime& rt, GameManager& gm) {
     // The marker every field item copies for itself: kept inactive, as templates in a scene are.
     Engine::GameObject* marker = rt.CreateObject("ItemSphere");
     marker->SetActive(false);
-    marker->transform().localScale = {0.3f, 0.05f, 0.3f};
+    // A thin disc behind the picture: the item turns to face the camera's way and the marker
+    // turns with it, so the disc's axis lies along the item's forward axis.
+    marker->transform().localPosition = {0, 0, 0.02f};
+    marker->transform().SetLocalEulerAngles({90, 0, 0});
+    marker->transform().localScale = {0.3f, 0.02f, 0.3f};
     marker->AddComponent<Engine::MeshRenderer>()->mesh = Engine::Mesh::Cylinder(1, 1);
     gm.itemSphere = marker;
 
