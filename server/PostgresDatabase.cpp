@@ -93,23 +93,11 @@ private:
             return {};
         };
         // The advisory lock makes processes that start together migrate one after another.
-        if (auto r = exec("BEGIN; SELECT pg_advisory_xact_lock(7341203);"
-                          "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL);");
-            !r.ok())
-            return r;
-        auto version = Execute(c, "SELECT version FROM schema_version", {});
-        if (!version.ok()) {
-            (void)exec("ROLLBACK");
-            return Fail(version.error());
-        }
-        int64_t current = version->rows.empty() ? 0 : std::get<int64_t>(version->rows[0][0]);
-        for (size_t i = static_cast<size_t>(current); i < scripts.size(); ++i) {
-            if (auto r = exec(scripts[i]); !r.ok()) return r;
-        }
-        std::string stamp = version->rows.empty()
-                                ? "INSERT INTO schema_version VALUES (" + std::to_string(scripts.size()) + ")"
-                                : "UPDATE schema_version SET version = " + std::to_string(scripts.size());
-        return exec(stamp + "; COMMIT;");
+        return ApplyMigrations(
+            exec, [&] { return Execute(c, "SELECT version FROM schema_version", {}); },
+            "BEGIN; SELECT pg_advisory_xact_lock(7341203);"
+            "CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL);",
+            scripts);
     }
 
     Result<Connection*> Connect() {

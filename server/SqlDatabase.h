@@ -42,6 +42,28 @@ public:
 };
 
 // path: a file name; the folder must exist.
+// The schema migration both engines share, inside the transaction that `begin` opens (it must
+// also make a second process that starts at the same time wait): reads the applied version,
+// runs the scripts after it, stamps the new version and commits. `exec` runs a statement and
+// rolls back on failure; `readVersion` reads the schema_version table's rows.
+template <class Exec, class ReadVersion>
+Engine::Result<void> ApplyMigrations(Exec&& exec, ReadVersion&& readVersion, const std::string& begin,
+                                     const std::vector<std::string>& scripts) {
+    if (auto r = exec(begin); !r.ok()) return r;
+    Engine::Result<SqlOutcome> version = readVersion();
+    if (!version.ok()) {
+        (void)exec("ROLLBACK");
+        return Engine::Fail(version.error());
+    }
+    int64_t current = version->rows.empty() ? 0 : std::get<int64_t>(version->rows[0][0]);
+    for (size_t i = static_cast<size_t>(current); i < scripts.size(); ++i)
+        if (auto r = exec(scripts[i]); !r.ok()) return r;
+    std::string stamp = version->rows.empty()
+                            ? "INSERT INTO schema_version VALUES (" + std::to_string(scripts.size()) + ")"
+                            : "UPDATE schema_version SET version = " + std::to_string(scripts.size());
+    return exec(stamp + "; COMMIT;");
+}
+
 Engine::Result<std::unique_ptr<SqlDatabase>> OpenSqliteDatabase(const std::string& path);
 // url: a libpq connection URL. connections: the pool size.
 Engine::Result<std::unique_ptr<SqlDatabase>> OpenPostgresDatabase(const std::string& url, int connections);

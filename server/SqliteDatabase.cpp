@@ -262,23 +262,9 @@ private:
         };
         // BEGIN IMMEDIATE: a second process starting at the same time waits, then sees the new
         // version and applies nothing.
-        if (auto r = exec("BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);");
-            !r.ok())
-            return r;
-        auto version = Execute(c, "SELECT version FROM schema_version", {});
-        if (!version.ok()) {
-            (void)exec("ROLLBACK");
-            return Fail(version.error());
-        }
-        int64_t current = version->rows.empty() ? 0 : std::get<int64_t>(version->rows[0][0]);
-        for (size_t i = static_cast<size_t>(current); i < scripts.size(); ++i) {
-            if (auto r = exec(scripts[i]); !r.ok()) return r;
-        }
-        std::string stamp = version->rows.empty()
-                                ? "INSERT INTO schema_version VALUES (" + std::to_string(scripts.size()) + ")"
-                                : "UPDATE schema_version SET version = " + std::to_string(scripts.size());
-        if (auto r = exec(stamp + "; COMMIT;"); !r.ok()) return r;
-        return {};
+        return ApplyMigrations(
+            exec, [&] { return Execute(c, "SELECT version FROM schema_version", {}); },
+            "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);", scripts);
     }
 
     Result<Connection*> OpenConnection() {
