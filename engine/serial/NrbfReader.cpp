@@ -239,6 +239,16 @@ private:
     void TopRecord(uint8_t t) {
         switch (static_cast<RecordType>(t)) {
             case RecordType::BinaryLibrary: Library(); return;
+            default:
+                if (!DefinesObject(static_cast<RecordType>(t)))
+                    Refuse("unexpected record type " + std::to_string(t) + " at byte " + std::to_string(pos - 1));
+                DefineObject(static_cast<RecordType>(t));
+        }
+    }
+
+    // The records that define an object (a class instance, a string or an array) where they stand.
+    static bool DefinesObject(RecordType t) {
+        switch (t) {
             case RecordType::ClassWithId:
             case RecordType::SystemClassWithMembers:
             case RecordType::ClassWithMembers:
@@ -248,8 +258,8 @@ private:
             case RecordType::BinaryArray:
             case RecordType::ArraySinglePrimitive:
             case RecordType::ArraySingleObject:
-            case RecordType::ArraySingleString: DefineObject(static_cast<RecordType>(t)); return;
-            default: Refuse("unexpected record type " + std::to_string(t) + " at byte " + std::to_string(pos - 1));
+            case RecordType::ArraySingleString: return true;
+            default: return false;
         }
     }
 
@@ -359,22 +369,14 @@ private:
                     if (!ValidPrimitive(p)) Refuse("bad primitive type " + std::to_string(p));
                     return Primitive(static_cast<PrimitiveType>(p));
                 }
-                case RecordType::ClassWithId:
-                case RecordType::SystemClassWithMembers:
-                case RecordType::ClassWithMembers:
-                case RecordType::SystemClassWithMembersAndTypes:
-                case RecordType::ClassWithMembersAndTypes:
-                case RecordType::BinaryObjectString:
-                case RecordType::BinaryArray:
-                case RecordType::ArraySinglePrimitive:
-                case RecordType::ArraySingleObject:
-                case RecordType::ArraySingleString: {
+                default: {
+                    if (!DefinesObject(static_cast<RecordType>(t)))
+                        Refuse("unexpected record type " + std::to_string(t) + " at byte " + std::to_string(at));
                     Value v;
                     v.kind = Value::Kind::Object;
                     v.id = DefineObject(static_cast<RecordType>(t));
                     return v;
                 }
-                default: Refuse("unexpected record type " + std::to_string(t) + " at byte " + std::to_string(at));
             }
         }
     }
