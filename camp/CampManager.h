@@ -10,7 +10,7 @@
 #include "camp/CampType.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "game/PlayerData.h"
+#include "records/PlayerData.h"
 
 namespace Velbrook {
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <set>
 
-#include "app/LocalDataCreater.h"
+#include "records/LocalDataCreater.h"
 #include "camp/CampBace.h"
 #include "camp/CampManager.h"
 #include "engine/core/Log.h"
@@ -15,7 +15,7 @@
 #include "field/CameraManager.h"
 #include "field/ItemSprite.h"
 #include "field/ModelTarget.h"
-#include "game/DateStamp.h"
+#include "records/DateStamp.h"
 
 namespace Velbrook {
 

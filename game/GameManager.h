@@ -18,7 +18,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Sprite.h"
 #include "game/MasterManager.h"
-#include "game/PlayerData.h"
+#include "records/PlayerData.h"
 
 namespace Velbrook {
 

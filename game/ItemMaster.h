@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/List.h"
-#include "game/ItemMasterData.h"
+#include "records/ItemMasterData.h"
 
 namespace Velbrook {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/cli/App.h"
+#include "program/App.h"
 #include "engine/core/Log.h"
 #include "engine/front/sdl/SdlFront.h"
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/LocalDataCreater.h"
-#include "app/RecordFormat.h"
-#include "app/RecordJson.h"
+#include "records/LocalDataCreater.h"
+#include "records/RecordFormat.h"
+#include "records/RecordJson.h"
 #include "engine/serial/NrbfReader.h"
 #include "engine/services/PreferencesStore.h"
 

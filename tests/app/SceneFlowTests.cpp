@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/SceneManager.h"
-#include "app/cli/App.h"
+#include "program/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "game/MasterManager.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/cli/App.h"
+#include "program/App.h"
 #include "engine/core/Runtime.h"
 #include "engine/front/sdl/SdlFront.h"
 #include "engine/render/Camera.h"

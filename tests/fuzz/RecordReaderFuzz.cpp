@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "app/RecordFormat.h"
-#include "app/RecordJson.h"
+#include "records/RecordFormat.h"
+#include "records/RecordJson.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto record = Velbrook::RecordFormat::Deserialize(std::span<const uint8_t>(data, size));

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/LocalDataCreater.h"
+#include "records/LocalDataCreater.h"
 #include "camp/CampManager.h"
 #include "content/Content.h"
 #include "engine/core/Runtime.h"

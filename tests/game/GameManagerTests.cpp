@@ -3,7 +3,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "game/DateStamp.h"
+#include "records/DateStamp.h"
 #include "tests/game/GameFixture.h"
 
 using namespace Velbrook;

@@ -2,9 +2,9 @@
 // record must have none, and the list storage must grow as the stored capacities expect.
 #include <gtest/gtest.h>
 
-#include "game/CampData.h"
-#include "game/ItemMasterData.h"
-#include "game/PlayerData.h"
+#include "records/CampData.h"
+#include "records/ItemMasterData.h"
+#include "records/PlayerData.h"
 
 using namespace Velbrook;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KeyDerivation.h"
+#include "records/KeyDerivation.h"
 #include "tests/serial/SerialTestSupport.h"
 
 using Velbrook::LocalDataCreater;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/LocalDataCreater.h"
-#include "app/RecordFormat.h"
-#include "app/RecordJson.h"
+#include "records/LocalDataCreater.h"
+#include "records/RecordFormat.h"
+#include "records/RecordJson.h"
 #include "engine/services/PreferencesStore.h"
 
 namespace {

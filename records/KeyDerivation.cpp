@@ -1,4 +1,4 @@
-#include "app/KeyDerivation.h"
+#include "records/KeyDerivation.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

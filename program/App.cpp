@@ -1,4 +1,4 @@
-#include "app/cli/App.h"
+#include "program/App.h"
 
 #include <cstdio>
 #include <filesystem>

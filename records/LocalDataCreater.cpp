@@ -1,6 +1,6 @@
-#include "app/LocalDataCreater.h"
+#include "records/LocalDataCreater.h"
 
-#include "app/KeyDerivation.h"
+#include "records/KeyDerivation.h"
 
 #include <openssl/evp.h>
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/RecordFormat.h"
+#include "records/RecordFormat.h"
 #include "engine/core/Result.h"
-#include "game/PlayerData.h"
+#include "records/PlayerData.h"
 
 namespace Velbrook {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/cli/Options.h"
+#include "program/Options.h"
 #include "engine/core/Result.h"
 #include "engine/core/Runtime.h"
 #include "engine/front/headless/HeadlessFront.h"

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "engine/core/List.h"
-#include "game/CampData.h"
-#include "game/DecoSaveData.h"
-#include "game/ItemNumData.h"
-#include "game/MaterialNumData.h"
+#include "records/CampData.h"
+#include "records/DecoSaveData.h"
+#include "records/ItemNumData.h"
+#include "records/MaterialNumData.h"
 
 namespace Velbrook {
 

@@ -1,4 +1,4 @@
-#include "app/RecordFormat.h"
+#include "records/RecordFormat.h"
 
 #include <array>
 #include <deque>

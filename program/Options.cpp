@@ -1,4 +1,4 @@
-#include "app/cli/Options.h"
+#include "program/Options.h"
 
 #include <cstdio>
 #include <cstdlib>

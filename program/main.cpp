@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/App.h"
-#include "app/cli/Options.h"
-#include "app/cli/Scenario.h"
+#include "program/App.h"
+#include "program/Options.h"
+#include "program/Scenario.h"
 #include "engine/core/Log.h"
 #ifdef VELBROOK_HAS_DESKTOP
 #include "engine/front/sdl/SdlFront.h"

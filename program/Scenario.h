@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/cli/Options.h"
+#include "program/Options.h"
 
 namespace Velbrook::Cli {
 

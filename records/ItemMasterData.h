@@ -6,7 +6,7 @@
 
 #include "engine/core/List.h"
 #include "engine/core/String.h"
-#include "game/MaterialNumData.h"
+#include "records/MaterialNumData.h"
 
 namespace Velbrook {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/RecordFormat.h"
+#include "records/RecordFormat.h"
 #include "engine/core/Result.h"
 #include "engine/services/PreferencesStore.h"
 

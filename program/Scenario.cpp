@@ -1,4 +1,4 @@
-#include "app/cli/Scenario.h"
+#include "program/Scenario.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,9 +9,9 @@
 #include <sstream>
 #include <vector>
 
-#include "app/LocalDataCreater.h"
-#include "app/RecordJson.h"
-#include "app/cli/App.h"
+#include "records/LocalDataCreater.h"
+#include "records/RecordJson.h"
+#include "program/App.h"
 #include "camp/CampManager.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Input.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/ItemMasterData.h"
+#include "records/ItemMasterData.h"
 
 namespace Velbrook {
 

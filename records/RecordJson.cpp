@@ -1,4 +1,4 @@
-#include "app/RecordJson.h"
+#include "records/RecordJson.h"
 
 #include <cerrno>
 #include <charconv>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
-#include "game/PlayerData.h"
+#include "records/PlayerData.h"
 
 namespace Velbrook::RecordFormat {
 
