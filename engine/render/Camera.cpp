@@ -38,6 +38,14 @@ Vector2 Camera::HalfExtent(float depth) const {
     return {halfHeight * aspect(), halfHeight};
 }
 
+Matrix4 Camera::projectionMatrix() const {
+    // HalfExtent at depth 1 is the tangent pair a perspective projection divides by, and the
+    // half size in metres for an orthographic one.
+    Vector2 half = HalfExtent(1);
+    if (orthographic) return Matrix4::Orthographic(half.x, half.y, nearClipPlane, farClipPlane);
+    return Matrix4::Perspective(half.x, half.y, nearClipPlane, farClipPlane);
+}
+
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     const Transform& t = transform();
     Vector3 local = t.rotation().Inverse() * (world - t.position());

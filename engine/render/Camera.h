@@ -12,6 +12,7 @@
 // projection does; check z before trusting x and y of such points.
 #include "engine/core/Component.h"
 #include "engine/render/Color.h"
+#include "engine/render/Matrix4.h"
 #include "engine/render/Ray.h"
 #include "engine/render/Rect.h"
 
@@ -32,6 +33,11 @@ public:
     // The first created camera that is active and enabled and whose object is tagged
     // "MainCamera"; null when there is none.
     static Camera* main();
+
+    // Camera space (metres, z forward) to GL clip space for the current screen shape: the
+    // orthographic size or the field of view, whichever `orthographic` selects, so a renderer
+    // draws exactly what WorldToViewportPoint maps (clip x and y over w = viewport × 2 − 1).
+    Matrix4 projectionMatrix() const;
 
     // `rect` in screen pixels for the current screen size.
     Rect pixelRect() const;

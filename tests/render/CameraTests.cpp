@@ -2,8 +2,11 @@
 // under every world pick and every label placed over the field.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Matrix4.h"
 #include "engine/render/Screen.h"
 
 using namespace Engine;
@@ -59,6 +62,54 @@ TEST(Camera, WorldToScreenAndScreenRaysRoundTrip) {
             EXPECT_NEAR(s.x, px.x + v.x * px.width, 1e-2f);
             EXPECT_NEAR(s.y, px.y + v.y * px.height, 1e-2f);
         }
+        rt.Destroy(o);
+    }
+}
+
+// The renderer draws through projectionMatrix() while picks and labels use WorldToViewportPoint:
+// if the two disagree, taps land beside what the player sees. Both projections, off-centre and
+// letterboxed, and the depth range mapped onto GL's -1 (near) to 1 (far).
+TEST(Camera, TheProjectionMatrixDrawsWhereWorldToViewportPointMaps) {
+    Runtime rt{Services{}};
+    const CameraCase cases[] = {
+        {"perspective, full screen", false, {0, 0, 1, 1}},
+        {"orthographic, full screen", true, {0, 0, 1, 1}},
+        {"perspective, bars left and right", false, {0.125f, 0, 0.75f, 1}},
+    };
+    const Vector3 points[] = {{0, 0, 0}, {3, 0, 4}, {-5, 1, 9}, {10, 0, 20}, {-20, 0, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* o = rt.CreateObject("cam");
+        o->transform().localPosition = {1, 12, -10};
+        o->transform().SetEulerAngles({50, 15, 0});
+        Camera* cam = o->AddComponent<Camera>();
+        cam->orthographic = c.orthographic;
+        cam->orthographicSize = 8;
+        cam->fieldOfView = 45;
+        cam->nearClipPlane = 0.5f;
+        cam->farClipPlane = 200;
+        cam->rect = c.rect;
+        const Transform& t = cam->transform();
+        const Matrix4 clip = cam->projectionMatrix() * Matrix4::View(t.position(), t.rotation());
+        auto toClip = [&](Vector3 p) {
+            float r[4];
+            for (int row = 0; row < 4; ++row)
+                r[row] = clip.At(row, 0) * p.x + clip.At(row, 1) * p.y + clip.At(row, 2) * p.z + clip.At(row, 3);
+            return std::array<float, 4>{r[0], r[1], r[2], r[3]};
+        };
+        for (Vector3 p : points) {
+            Vector3 v = cam->WorldToViewportPoint(p);
+            auto q = toClip(p);
+            ASSERT_GT(q[3], 0);
+            EXPECT_NEAR(q[0] / q[3], v.x * 2 - 1, 1e-4f);
+            EXPECT_NEAR(q[1] / q[3], v.y * 2 - 1, 1e-4f);
+        }
+        auto atDepth = [&](float d) {
+            auto q = toClip(t.position() + t.forward() * d);
+            return q[2] / q[3];
+        };
+        EXPECT_NEAR(atDepth(cam->nearClipPlane), -1, 1e-4f);
+        EXPECT_NEAR(atDepth(cam->farClipPlane), 1, 1e-3f);
         rt.Destroy(o);
     }
 }

@@ -9,8 +9,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
-#include "engine/front/sdl/Matrix4.h"
 #include "engine/render/Light.h"
+#include "engine/render/Matrix4.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
@@ -301,15 +301,7 @@ void GlRenderer::DrawCamera(Camera& camera) {
 
     const Transform& ct = camera.transform();
     const Matrix4 view = Matrix4::View(ct.position(), ct.rotation());
-    const float aspect = camera.aspect();
-    Matrix4 projection;
-    if (camera.orthographic) {
-        projection = Matrix4::Orthographic(camera.orthographicSize * aspect, camera.orthographicSize,
-                                           camera.nearClipPlane, camera.farClipPlane);
-    } else {
-        const float t = std::tan(camera.fieldOfView * 0.5f * kDeg2Rad);
-        projection = Matrix4::Perspective(t * aspect, t, camera.nearClipPlane, camera.farClipPlane);
-    }
+    const Matrix4 projection = camera.projectionMatrix();
 
     Runtime& rt = Runtime::Current();
     const RenderSettings& settings = RenderSettings::Get();

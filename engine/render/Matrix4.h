@@ -1,5 +1,6 @@
 #pragma once
-// A 4 x 4 matrix for the GL front end, stored column by column as GL expects.
+// A 4 x 4 matrix, stored column by column as GL expects: the placements, views and projections
+// a renderer hands to its shaders.
 #include <array>
 
 #include "engine/core/Math.h"
