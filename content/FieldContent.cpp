@@ -138,13 +138,29 @@ void BuildItems(Engine::Runtime& rt, Engine::Transform* parent) {
     }
 }
 
+// The main camera looks down 50 degrees through a 50-degree (vertical) perspective view, so a
+// pinch, which moves it along its line of sight, makes the picture grow and shrink. It starts
+// 16 m up, 13.4 m short of the camp, with the camp's centre in the middle of the picture.
+constexpr float kCameraPitch = 50;        // degrees below the horizon
+constexpr float kCameraFieldOfView = 50;  // degrees, top to bottom of the picture
+const Engine::Vector3 kCameraStart{0, 16, -13.4f};
+
+// Where gestures may take the camera: over the ground and far enough inside its edges that the
+// whole picture shows ground up to the highest camera height (20 m). There the picture's top
+// corners see 11.3 m to either side and 42.9 m ahead, its bottom edge 5.4 m ahead.
+const Engine::Rect kCameraArea =
+    Engine::Rect::MinMax({-kFieldSize / 2 + 12, -kFieldSize / 2}, {kFieldSize / 2 - 12, kFieldSize / 2 - 44});
+
 void BuildCamera(Engine::Runtime& rt, GameManager& gm) {
     Engine::GameObject* obj = rt.CreateObject("Main Camera");
     obj->tag = "MainCamera";
-    obj->transform().localPosition = {0, 16, -13.4f};
-    obj->transform().SetLocalEulerAngles({50, 0, 0});
+    obj->transform().localPosition = kCameraStart;
+    obj->transform().SetLocalEulerAngles({kCameraPitch, 0, 0});
     auto* cam = obj->AddComponent<Engine::Camera>();
-    cam->orthographic = true;
+    cam->orthographic = false;
+    cam->fieldOfView = kCameraFieldOfView;
+    // The letterbox keeps the designed shape; the orthographic size it also sets is not used
+    // by a perspective camera.
     obj->AddComponent<StableAspect>();
     obj->AddComponent<Engine::PhysicsRaycaster>();
     auto* manager = rt.CreateObject("CameraManager")->AddComponent<CameraManager>();
@@ -301,7 +317,7 @@ void BuildUi(Engine::Runtime& rt, Engine::Transform*& uiRoot) {
     Engine::GameObject* panel = rt.CreateObject("InputScreen", uiRoot);
     panel->AddComponent<Engine::RectTransform>()->Stretch();
     panel->AddComponent<RectRaycast>();
-    panel->AddComponent<InputScreen>();
+    panel->AddComponent<InputScreen>()->AreaLimit = kCameraArea;
     rt.CreateObject("Picker")->AddComponent<InputObjectSender>();
 }
 

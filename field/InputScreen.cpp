@@ -1,5 +1,7 @@
 #include "field/InputScreen.h"
 
+#include <algorithm>
+
 #include "camp/CampManager.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -68,6 +70,14 @@ void InputScreen::OnUpdate() {
     if (p.y > UpLimit) {
         p = {here.x, UpLimit, here.z};
         power = {};
+    }
+    if (AreaLimit) {
+        const Engine::Vector3 kept{std::clamp(p.x, AreaLimit->xMin(), AreaLimit->xMax()), p.y,
+                                   std::clamp(p.z, AreaLimit->yMin(), AreaLimit->yMax())};
+        if (kept != p) {
+            p = kept;
+            power = {};
+        }
     }
     gm->CameraManager->SetMove(p);
 }

@@ -2,8 +2,11 @@
 // The gesture panel behind the HUD: one-finger drags pan the camera and two-finger pinches zoom
 // it, with inertia and between a lowest and a highest camera height. While a building or a
 // decoration is edited, drags move the edited object instead.
+#include <optional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/render/Rect.h"
 
 namespace Velbrook {
 
@@ -13,6 +16,9 @@ public:
     float PinchSpeedTap = 0.004f;  // metres along the view per pixel of pinch value
     float DownLimit = 4.5f;       // lowest camera height, metres
     float UpLimit = 20;           // highest camera height, metres
+    // Where gestures may take the camera: x across the rectangle, world z along its y (metres).
+    // Reaching an edge ends the glide, as the height limits do. Unset: anywhere.
+    std::optional<Engine::Rect> AreaLimit;
     Engine::Vector3 power;        // metres the camera moves this frame (the glide)
     float time = 0;               // glide level: 1 after a gesture, falling by 0.2 a second
 

@@ -84,7 +84,7 @@ public:
         } else if (op == "restart") {
             Restart();
         } else if (op == "dump") {
-            Dump(Get<std::string>(step, "what"));
+            Dump(step);
         } else if (op == "tap") {
             Tap(step);
         } else if (op == "touch") {
@@ -125,7 +125,8 @@ private:
         return gm;
     }
 
-    void Dump(const std::string& what) {
+    void Dump(const json& step) {
+        const std::string what = Get<std::string>(step, "what");
         if (what == "record") {
             GameManager* gm = Game();
             out << "{\"record\":" << (gm->playerData ? Trim(ToCanonicalJson(*gm->playerData)) : "null") << "}\n";
@@ -167,6 +168,8 @@ private:
             DumpCamera();
         } else if (what == "light") {
             DumpLight();
+        } else if (what == "screen") {
+            DumpScreen(Vec3(step, "world"));
         } else if (what == "points") {
             out << "{\"points\":" << Game()->GetPoint() << "}\n";
         } else {
@@ -263,8 +266,25 @@ private:
         CameraManager* cm = gm->CameraManager.Get();
         if (!cm || !cm->Camera()) throw ScriptError{"the scene has no camera manager"};
         static const char* const names[] = {"Normal", "Move", "EditMove", "Edit"};
+        const Engine::Camera& cam = *cm->Camera();
         out << "{\"camera\":{\"state\":\"" << names[static_cast<int>(cm->state)]
-            << "\",\"position\":" << Vec(cm->Camera()->transform().position()) << "}}\n";
+            << "\",\"position\":" << Vec(cam.transform().position())
+            << ",\"orthographic\":" << (cam.orthographic ? "true" : "false")
+            << ",\"fieldOfView\":" << FormatSingle(cam.fieldOfView) << "}}\n";
+    }
+
+    // Where the main camera shows a world point, in screen pixels; null for a point behind the
+    // camera, which it does not show (a perspective projection would mirror it through the
+    // centre).
+    void DumpScreen(Engine::Vector3 world) {
+        Engine::Camera* cam = Engine::Camera::main();
+        if (!cam) throw ScriptError{"dump screen needs a main camera"};
+        const Engine::Vector3 s = cam->WorldToScreenPoint(world);
+        if (s.z <= 0) {
+            out << "{\"screen\":null}\n";
+            return;
+        }
+        out << "{\"screen\":[" << FormatSingle(s.x) << "," << FormatSingle(s.y) << "]}\n";
     }
 
     void DumpLight() {
