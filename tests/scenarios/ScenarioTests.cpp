@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -162,12 +163,83 @@ TEST(Scenarios, TheLightFollowsTheHourAndADragPansTheCamera) {
     EXPECT_NE(r.dumps[3]["light"]["fogColor"], r.dumps[4]["light"]["fogColor"]);
 }
 
+double ScreenDistance(const json& a, const json& b) {
+    return std::hypot(a["screen"][0].get<double>() - b["screen"][0].get<double>(),
+                      a["screen"][1].get<double>() - b["screen"][1].get<double>());
+}
+
+// Guards against a zoom that changes nothing: an orthographic main camera moved along its line
+// of sight by the pinch keeps its picture's scale. Each pinch of camera_zoom.jsonl prints the
+// camera and the screen points of two ground points 4 m apart at the camp's centre: spreading
+// the fingers enlarges the picture down to the lowest height, closing them shrinks it up to the
+// highest, and further pinches past a limit change nothing. Last, a point behind the camera.
+TEST(Scenarios, APinchScalesThePictureBetweenTheHeightLimits) {
+    PlayResult r = Play(Scenario("camera_zoom.jsonl"), "--scene game_01");
+    ASSERT_EQ(r.status, 0) << r.raw;
+    ASSERT_EQ(r.dumps.size(), 19u) << r.raw;
+    struct View {
+        double height;
+        double spread;  // pixels between the two ground points
+        json position;
+    };
+    std::vector<View> views;
+    for (size_t i = 0; i + 2 < r.dumps.size(); i += 3) {
+        const json& cam = r.dumps[i]["camera"];
+        views.push_back({cam["position"][1].get<double>(), ScreenDistance(r.dumps[i + 1], r.dumps[i + 2]), cam["position"]});
+    }
+    EXPECT_EQ(r.dumps[0]["camera"]["orthographic"], false);
+    EXPECT_GT(r.dumps[0]["camera"]["fieldOfView"].get<double>(), 0);
+    const View& start = views[0];
+    const View& nearer = views[1];
+    const View& lowest = views[2];
+    const View& highest = views[4];
+    EXPECT_LT(nearer.height, start.height);
+    EXPECT_GT(nearer.height, 4.5);
+    EXPECT_GT(nearer.spread, start.spread * 1.2) << "nearer shows the ground larger";
+    EXPECT_EQ(lowest.height, 4.5);
+    EXPECT_GT(lowest.spread, nearer.spread * 1.5);
+    EXPECT_EQ(views[3].position, lowest.position) << "spreading past the lowest height changes nothing";
+    EXPECT_EQ(highest.height, 20);
+    EXPECT_LT(highest.spread, start.spread * 0.9) << "higher shows the ground smaller";
+    EXPECT_EQ(views[5].position, highest.position) << "closing past the highest height changes nothing";
+    EXPECT_GT(lowest.spread, highest.spread * 3) << "the zoom's whole range";
+    EXPECT_TRUE(r.dumps[18]["screen"].is_null()) << "a point behind the camera has no screen point";
+}
+
+// Guards against panning off the ground into the empty background: camera_pan.jsonl drags far
+// left, right, down and up the screen, printing the camera after four drags and after one more.
+// The camera stops at the edge of its area (x within 88 m of the centre, z from -100 to 56 m:
+// the ground's 100 m less what the picture shows to the side and ahead), and stays there.
+TEST(Scenarios, PanningFarStopsAtTheEdgeOfTheField) {
+    PlayResult r = Play(Scenario("camera_pan.jsonl"), "--scene game_01");
+    ASSERT_EQ(r.status, 0) << r.raw;
+    ASSERT_EQ(r.dumps.size(), 8u) << r.raw;
+    struct Case {
+        const char* finger;
+        int axis;  // 0 x, 2 z
+        double edge;
+    } cases[] = {{"left", 0, 88}, {"right", 0, -88}, {"down", 2, 56}, {"up", 2, -100}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].finger);
+        const json& at = r.dumps[2 * i]["camera"]["position"];
+        const json& again = r.dumps[2 * i + 1]["camera"]["position"];
+        EXPECT_FLOAT_EQ(at[cases[i].axis].get<float>(), static_cast<float>(cases[i].edge));
+        EXPECT_EQ(again, at) << "a further drag outwards does not move the camera";
+        EXPECT_EQ(at[1], 16) << "panning keeps the height";
+        for (int axis : {0, 2}) {
+            EXPECT_LE(at[axis].get<double>(), 100) << "over the ground";
+            EXPECT_GE(at[axis].get<double>(), -100) << "over the ground";
+        }
+    }
+}
+
 TEST(Scenarios, BadScriptsStopWithAMessageAndNonZeroStatus) {
     struct Case {
         const char* script;
     } cases[] = {{"{\"op\":\"fly\"}"}, {"{\"op\":\"frames\"}"}, {"not json"}, {"[1,2]"},
                  {"{\"op\":\"clock\",\"local\":\"yesterday\"}"}, {"{\"op\":\"dump\",\"what\":\"dreams\"}"},
-                 {"{\"op\":\"tap\",\"world\":[1,2]}"}, {"{\"op\":\"touch\",\"phase\":\"wave\",\"screen\":[1,2]}"}, {"{\"op\":\"hour\",\"h\":25}"}};
+                 {"{\"op\":\"tap\",\"world\":[1,2]}"}, {"{\"op\":\"touch\",\"phase\":\"wave\",\"screen\":[1,2]}"}, {"{\"op\":\"hour\",\"h\":25}"},
+                 {"{\"op\":\"dump\",\"what\":\"screen\"}"}, {"{\"op\":\"dump\",\"what\":\"screen\",\"world\":[1,2]}"}};
     for (const auto& c : cases) {
         std::string path = TempDir() + ".jsonl";
         std::ofstream(path) << "{\"op\":\"frames\",\"n\":1}\n" << c.script << "\n";
