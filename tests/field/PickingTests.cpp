@@ -1,5 +1,6 @@
 // The world picker and the gesture panel, driven by injected touches through the real UI event
-// system: what a tap takes, where touches go, and how drags and pinches move the camera.
+// system: what a tap takes, where touches go, and how drags and pinches move the camera within
+// its limits.
 #include <gtest/gtest.h>
 
 #include "camp/CampGroup.h"
@@ -154,6 +155,31 @@ TEST(Gestures, APinchZoomsAlongTheViewAndStopsAtTheLowestHeight) {
     Engine::Vector3 held = cam.position();
     w.front->RunFrames(10, 1.0 / 60);
     EXPECT_EQ(cam.position(), held) << "hitting the limit ends the glide";
+}
+
+// Guards against panning past the field into the empty background, and against a glide that
+// slides along the edge once there: a diagonal drag stops the camera at the area's edge, and
+// the whole glide ends on that frame, as at the height limits.
+TEST(Gestures, AtTheAreasEdgeThePanStopsAndTheGlideEnds) {
+    PickWorld w;
+    auto* gestures = w.rt->FindObjectOfType<Velbrook::InputScreen>();
+    ASSERT_NE(gestures, nullptr);
+    gestures->AreaLimit = Engine::Rect::MinMax({-1, -30}, {1, 30});
+    Engine::Transform& cam = Engine::Camera::main()->transform();
+    cam.SetPosition({0, 10, -10});
+    Input::InjectPress(0, {450, 800});
+    w.front->Step(1.0 / 60);
+    Input::InjectMove(0, {150, 500});  // left and down: the camera goes right and ahead
+    w.front->Step(1.0 / 60);
+    Input::InjectRelease(0);
+    w.front->RunFrames(30, 1.0 / 60);
+    EXPECT_FLOAT_EQ(cam.position().x, 1) << "stopped at the edge";
+    const Engine::Vector3 stopped = cam.position();
+    EXPECT_GT(stopped.z, -10) << "it went ahead until the edge";
+    EXPECT_LT(stopped.z, -10 + 1.5f) << "and no farther: the glide ended with the sideways stop";
+    w.front->RunFrames(60, 1.0 / 60);
+    EXPECT_EQ(cam.position(), stopped);
+    EXPECT_FLOAT_EQ(stopped.y, 10);
 }
 
 // While an object is edited, a drag moves it with the finger (0.004 m per pixel) and not the
