@@ -1,7 +1,7 @@
 #pragma once
 // The gesture panel behind the HUD: one-finger drags pan the camera and two-finger pinches zoom
-// it, with inertia and between a lowest and a highest camera height. While a building or a
-// decoration is edited, drags move the edited object instead.
+// it, with inertia, between a lowest and a highest camera height and inside the area the scene
+// allows. While a building or a decoration is edited, drags move the edited object instead.
 #include <optional>
 
 #include "engine/core/Component.h"
