@@ -19,6 +19,7 @@
 
 #include "program/App.h"
 #include "program/Options.h"
+#include "engine/core/CommandLine.h"
 #include "engine/services/ProfileFolder.h"
 
 extern char** environ;
@@ -360,4 +361,44 @@ TEST_F(Program, ASecondAppOnTheSameProfileIsRefusedUntilTheFirstHasGone) {
     first.value().reset();
     auto third = Cli::App::Create(options, true);
     EXPECT_TRUE(third) << third.error();
+}
+
+// Guards against the parser's own forms going wrong where the programs' tables do not reach them
+// yet: grouped and attached short options, a value that looks like an option, a lone dash, and
+// everything after "--".
+TEST(CommandLine, FollowsTheGnuFormsOfOptionsAndOperands) {
+    static constexpr Engine::OptionSpec kSpecs[] = {{.name = "all", .shortName = 'a'},
+                                                    {.name = "brief", .shortName = 'b'},
+                                                    {.name = "size", .shortName = 's', .takesValue = true}};
+    struct Case {
+        std::vector<std::string> args;
+        std::string parsed;  // "name=value ..." then "| operands", or the error
+    } cases[] = {
+        {{"-ab", "x"}, "all= brief= | x"},
+        {{"-as3"}, "all= size=3 | "},
+        {{"-s", "3", "-"}, "size=3 | -"},
+        {{"--size", "-b"}, "size=-b | "},
+        {{"--size=", "--size=a=b"}, "size= size=a=b | "},
+        {{"x", "--all", "y"}, "all= | x y"},
+        {{"--all", "--", "--brief", "-s"}, "all= | --brief -s"},
+        {{"-abx"}, "unrecognized option '-x'"},
+        {{"-s"}, "option '-s' requires an argument"},
+        {{"--al"}, "unrecognized option '--al'"},
+        {{"--size"}, "option '--size' requires an argument"},
+        {{"--brief=no"}, "option '--brief' doesn't allow an argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parsed);
+        auto r = Engine::CommandLine::Parse(c.args, kSpecs);
+        std::string shown;
+        if (r) {
+            for (const auto& o : r->options) shown += o.name + "=" + o.value + " ";
+            shown += "|";
+            for (const auto& operand : r->operands) shown += " " + operand;
+            if (r->operands.empty()) shown += " ";
+        } else {
+            shown = r.error();
+        }
+        EXPECT_EQ(shown, c.parsed);
+    }
 }
