@@ -8,12 +8,26 @@
 #include "content/Content.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/services/ProfileFolder.h"
 
 namespace Velbrook::Cli {
 
 Engine::Result<std::unique_ptr<App>> App::Create(const Options& options, bool scriptedClock) {
-    std::unique_ptr<App> app(new App());
-    app->folder = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    std::string folder = options.dataDir;
+    if (folder.empty()) {
+        auto found = Engine::DefaultProfileFolder();
+        if (!found) return Engine::Fail(found.error());
+        folder = std::move(found.value());
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return Engine::Fail("cannot create the profile folder " + folder + ": " + ec.message());
+    // Before anything in the folder is opened: two games on one profile would each overwrite the
+    // other's save.
+    auto lock = Engine::ProfileLock::Take(folder);
+    if (!lock) return Engine::Fail(lock.error() + "; a profile can be used by one game at a time");
+    std::unique_ptr<App> app(new App(std::move(lock.value())));
+    app->folder = std::move(folder);
     auto prefs = Engine::OpenSqlitePreferences(app->folder);
     if (!prefs) return Engine::Fail(prefs.error());
 

@@ -8,13 +8,15 @@
 #include "engine/core/Result.h"
 #include "engine/core/Runtime.h"
 #include "engine/front/headless/HeadlessFront.h"
+#include "engine/services/ProfileLock.h"
 
 namespace Velbrook::Cli {
 
 class App {
 public:
-    // Opens the profile (creating its folder and preferences store), builds the runtime, registers
-    // the content and starts loading the first scene. With a scripted clock the device clock starts
+    // Opens the profile (creating its folder and preferences store) and holds its lock for the
+    // App's lifetime, builds the runtime, registers the content and starts loading the first
+    // scene. Fails when another process holds the profile (another game, or velbrook-save put). With a scripted clock the device clock starts
     // at the real current time and then moves only with the frames (or when set).
     static Engine::Result<std::unique_ptr<App>> Create(const Options& options, bool scriptedClock);
     ~App();
@@ -30,7 +32,9 @@ public:
     int RunHeadless(const Options& options);
 
 private:
-    App() = default;
+    explicit App(Engine::ProfileLock held) : lock(std::move(held)) {}
+    // Declared first so that it is released last, after the preferences store has closed.
+    Engine::ProfileLock lock;
     std::string folder;
     Engine::ScriptedClock* scripted = nullptr;
     std::unique_ptr<Engine::Runtime> rt;

@@ -1,37 +1,41 @@
 #include "program/Options.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
+#include "engine/core/CommandLine.h"
+
+#ifndef VELBROOK_VERSION
+#error "the build defines VELBROOK_VERSION (the project's version)"
+#endif
+
 namespace Velbrook::Cli {
-
-std::string Usage() {
-    return "usage: velbrook [options]\n"
-           "  --headless          run without a window (logs to stderr); without it the game\n"
-           "                      opens a 450 x 800 window\n"
-           "  --data-dir DIR      profile data folder (default $XDG_DATA_HOME/velbrook/default/)\n"
-           "  --seed N            seed of the random numbers (headless default 0)\n"
-           "  --scene NAME        start in this scene instead of the start-up scene\n"
-           "  --seconds S         headless: stop after S seconds (default: once the game scene has run 1 s)\n"
-           "  --dt S              headless: frame duration in seconds (default 1/60)\n"
-           "  --script FILE       headless: play a scenario script (JSON Lines, - for stdin);\n"
-           "                      dumps go to stdout, see docs/scenarios.md\n"
-           "  --help              show this text\n";
-}
-
-std::string DefaultDataDir(const std::string& profile) {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/.local/share";
-    }
-    return base + "/velbrook/" + profile + "/";
-}
-
 namespace {
+
+struct OptionHelp {
+    Engine::OptionSpec spec;
+    const char* valueName;  // empty for a flag
+    const char* text;       // lines after the first are indented by Usage()
+};
+
+// The one list of the options: the parser accepts these and --help shows these.
+const OptionHelp kOptions[] = {
+    {{.name = "headless"}, "", "run without a window (logs to stderr); without it the game\nopens a 450 x 800 window"},
+    {{.name = "data-dir", .takesValue = true}, "DIR",
+     "profile data folder (default $XDG_DATA_HOME/velbrook/default,\n~/.local/share/velbrook/default when that is unset or relative)"},
+    {{.name = "seed", .takesValue = true}, "N", "seed of the random numbers (headless default 0)"},
+    {{.name = "scene", .takesValue = true}, "NAME", "start in this scene instead of the start-up scene"},
+    {{.name = "seconds", .takesValue = true}, "S", "headless: stop after S seconds (default: once the game scene\nhas run 1 s)"},
+    {{.name = "dt", .takesValue = true}, "S", "headless: frame duration in seconds (default 1/60)"},
+    {{.name = "script", .takesValue = true}, "FILE",
+     "headless: play a scenario script (JSON Lines, - for stdin);\ndumps go to stdout, see docs/scenarios.md"},
+    {{.name = "window-size", .takesValue = true}, "WxH", "window: its size in points (default 450x800, at most 16384)"},
+    {{.name = "frames", .takesValue = true}, "N", "window: end the run after N frames"},
+    {{.name = "screenshot", .takesValue = true}, "FILE", "window: write the last frame as a PNG when the run ends"},
+    {{.name = "help", .shortName = 'h'}, "", "show this text and exit"},
+    {{.name = "version"}, "", "show the version and exit"},
+};
+
 bool ToDouble(const std::string& s, double& out) {
     try {
         size_t used = 0;
@@ -41,63 +45,95 @@ bool ToDouble(const std::string& s, double& out) {
         return false;
     }
 }
+
+Engine::Result<void> Apply(Options& o, const std::string& name, const std::string& v) {
+    auto bad = [&](const std::string& need) { return Engine::Fail("--" + name + " needs " + need + ", not '" + v + "'"); };
+    if (name == "help") {
+        o.help = true;
+    } else if (name == "version") {
+        o.version = true;
+    } else if (name == "headless") {
+        o.headless = true;
+    } else if (name == "data-dir") {
+        if (v.empty()) return bad("a folder");
+        o.dataDir = v;
+    } else if (name == "seed") {
+        try {
+            size_t used = 0;
+            if (v.empty() || v[0] == '-') throw std::invalid_argument(v);
+            o.seed = std::stoull(v, &used);
+            if (used != v.size()) throw std::invalid_argument(v);
+        } catch (const std::exception&) {
+            return bad("a whole number");
+        }
+    } else if (name == "scene") {
+        if (v.empty()) return bad("a scene name");
+        o.scene = v;
+    } else if (name == "script") {
+        if (v.empty()) return bad("a file (or -)");
+        o.script = v;
+        o.headless = true;
+    } else if (name == "seconds") {
+        double s;
+        if (!ToDouble(v, s) || !(s >= 0)) return bad("a number of seconds");
+        o.seconds = s;
+    } else if (name == "dt") {
+        double s;
+        if (!ToDouble(v, s) || !(s > 0) || s > 1) return bad("a frame duration in (0, 1] seconds");
+        o.frameSeconds = s;
+    } else if (name == "screenshot") {
+        if (v.empty()) return bad("a file");
+        o.screenshot = v;
+    } else if (name == "frames") {
+        double n;
+        if (!ToDouble(v, n) || n < 1 || n > 1e15 || n != static_cast<long>(n)) return bad("a whole number above 0");
+        o.frames = static_cast<long>(n);
+    } else if (name == "window-size") {
+        int w = 0, h = 0;
+        char rest = 0;
+        if (std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1)
+            return bad("WIDTHxHEIGHT in points, like 450x800");
+        if (w > kMaxWindowSide || h > kMaxWindowSide)
+            return Engine::Fail("--window-size " + v + " is too large: a window side can be at most " +
+                                std::to_string(kMaxWindowSide) + " points");
+        o.windowWidth = w;
+        o.windowHeight = h;
+    }
+    return {};
+}
+
 }  // namespace
 
-Engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
-    Options o;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) -> bool {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir) || o.dataDir.empty()) return Engine::Fail("--data-dir needs a folder");
-        } else if (a == "--seed") {
-            if (!value(v)) return Engine::Fail("--seed needs a number");
-            try {
-                size_t used = 0;
-                o.seed = std::stoull(v, &used);
-                if (used != v.size()) throw std::invalid_argument(v);
-            } catch (const std::exception&) {
-                return Engine::Fail("--seed needs a whole number, not " + v);
-            }
-        } else if (a == "--scene") {
-            if (!value(o.scene) || o.scene.empty()) return Engine::Fail("--scene needs a scene name");
-        } else if (a == "--script") {
-            if (!value(o.script) || o.script.empty()) return Engine::Fail("--script needs a file (or -)");
-            o.headless = true;
-        } else if (a == "--seconds") {
-            double s;
-            if (!value(v) || !ToDouble(v, s) || s < 0) return Engine::Fail("--seconds needs a number of seconds");
-            o.seconds = s;
-        } else if (a == "--dt") {
-            double s;
-            if (!value(v) || !ToDouble(v, s) || s <= 0 || s > 1) return Engine::Fail("--dt needs a frame duration in (0, 1] seconds");
-            o.frameSeconds = s;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot) || o.screenshot.empty()) return Engine::Fail("--screenshot needs a file");
-        } else if (a == "--frames") {
-            double n;
-            if (!value(v) || !ToDouble(v, n) || n < 1 || n != static_cast<long>(n)) return Engine::Fail("--frames needs a whole number above 0");
-            o.frames = static_cast<long>(n);
-        } else if (a == "--window-size") {
-            int w = 0, h = 0;
-            char rest = 0;
-            if (!value(v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w < 1 || h < 1)
-                return Engine::Fail("--window-size needs WIDTHxHEIGHT in points, like 450x800");
-            o.windowWidth = w;
-            o.windowHeight = h;
-        } else {
-            return Engine::Fail("unknown option " + a);
-        }
+std::string Usage() {
+    std::string text = "usage: velbrook [OPTION]...\nThe game, in a window or headless.\n\n";
+    constexpr size_t kColumn = 22;
+    for (const OptionHelp& o : kOptions) {
+        std::string left = "  --" + std::string(o.spec.name);
+        if (o.spec.shortName) left = "  -" + std::string(1, o.spec.shortName) + ", --" + std::string(o.spec.name);
+        if (*o.valueName) left += std::string(" ") + o.valueName;
+        if (left.size() + 1 > kColumn) left += "\n" + std::string(kColumn, ' ');
+        else left.resize(kColumn, ' ');
+        std::string body = o.text;
+        for (size_t at = body.find('\n'); at != std::string::npos; at = body.find('\n', at + 1))
+            body.insert(at + 1, std::string(kColumn, ' '));
+        text += left + body + "\n";
     }
+    text += "\nOptions take their value as --opt=VALUE or --opt VALUE; -- ends the options.\n"
+            "Exit status: 0 done, 1 the game could not run, 2 bad usage.\n";
+    return text;
+}
+
+std::string VersionText() { return "velbrook " VELBROOK_VERSION "\n"; }
+
+Engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
+    std::vector<Engine::OptionSpec> specs;
+    for (const OptionHelp& o : kOptions) specs.push_back(o.spec);
+    auto parsed = Engine::CommandLine::Parse(args, specs);
+    if (!parsed) return Engine::Fail(parsed.error());
+    if (!parsed->operands.empty()) return Engine::Fail("unexpected argument '" + parsed->operands.front() + "'");
+    Options o;
+    for (const auto& option : parsed->options)
+        if (auto applied = Apply(o, option.name, option.value); !applied) return Engine::Fail(applied.error());
     return o;
 }
 

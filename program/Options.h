@@ -11,6 +11,7 @@ namespace Velbrook::Cli {
 
 struct Options {
     bool help = false;
+    bool version = false;
     bool headless = false;
     std::string dataDir;         // empty: the default profile folder
     std::optional<uint64_t> seed;  // headless runs default to 0 so that they repeat
@@ -18,17 +19,24 @@ struct Options {
     std::optional<double> seconds;  // headless: how long to run (simulated real seconds)
     double frameSeconds = 1.0 / 60.0;
     std::string script;          // headless: a scenario script to play ("-" for stdin)
-    // Window runs, for tests and developers (not in the usage text): the window's size in
-    // points, and a PNG of the picture written after `frames` frames, which then ends the run.
+    // Window runs: the window's size in points, and a PNG of the picture written after `frames`
+    // frames, which then ends the run.
     int windowWidth = 450, windowHeight = 800;
     std::string screenshot;
     long frames = 0;  // 0: until the window closes
 };
 
-Engine::Result<Options> ParseOptions(const std::vector<std::string>& args);
-std::string Usage();
+// The largest window side asked for, in points: beyond it no GL implementation we know of can
+// make the window's framebuffer (llvmpipe's limit, and the common one of GPUs), so it is refused
+// on the command line instead of failing later as if there were no display.
+constexpr int kMaxWindowSide = 16384;
 
-// $XDG_DATA_HOME/velbrook/<profile>/, with ~/.local/share when XDG_DATA_HOME is unset or empty.
-std::string DefaultDataDir(const std::string& profile = "default");
+// Every failure is a usage error: one line naming the option (the caller adds the program's name
+// and the "Try ... --help" line, and exits with status 2).
+Engine::Result<Options> ParseOptions(const std::vector<std::string>& args);
+// The --help text: every option the parser accepts.
+std::string Usage();
+// The --version text: the program's name and the project's version.
+std::string VersionText();
 
 }  // namespace Velbrook::Cli

@@ -7,6 +7,7 @@
 #include "program/App.h"
 #include "program/Options.h"
 #include "program/Scenario.h"
+#include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #ifdef VELBROOK_HAS_DESKTOP
 #include "engine/front/sdl/SdlFront.h"
@@ -54,11 +55,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     auto options = Velbrook::Cli::ParseOptions(args);
     if (!options) {
-        std::cerr << "velbrook: " << options.error() << "\n" << Velbrook::Cli::Usage();
+        std::cerr << "velbrook: " << options.error() << "\n" << Engine::TryHelp("velbrook") << "\n";
         return 2;
     }
     if (options->help) {
         std::cout << Velbrook::Cli::Usage();
+        return 0;
+    }
+    if (options->version) {
+        std::cout << Velbrook::Cli::VersionText();
         return 0;
     }
     Engine::Log::AddSink([](const Engine::LogLine& l) {

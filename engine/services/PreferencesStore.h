@@ -36,6 +36,11 @@ public:
 // Opening fails (with a message) when the folder cannot be created or the file is not a database.
 Result<std::unique_ptr<PreferencesStore>> OpenSqlitePreferences(const std::string& dataDir);
 
+// The real store, for reading only: creates nothing (no folder, no database, no -wal or -shm
+// files), and every write is refused. Fails with "no profile at DIR" when the folder or its
+// `prefs.sqlite` is missing. Safe beside a running game: its committed writes are seen.
+Result<std::unique_ptr<PreferencesStore>> OpenSqlitePreferencesReadOnly(const std::string& dataDir);
+
 // A store in memory, for tests.
 std::unique_ptr<PreferencesStore> NewMemoryPreferences();
 

@@ -2,17 +2,21 @@
 // transaction (autocommit), so a crash never leaves a half-written value behind.
 #include <sqlite3.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "engine/services/PreferencesStore.h"
+#include "engine/services/ProfileLock.h"
 
 namespace Engine {
 namespace {
 
 class SqlitePreferences final : public PreferencesStore {
 public:
-    explicit SqlitePreferences(sqlite3* database) : db(database) {}
+    explicit SqlitePreferences(sqlite3* database, std::optional<ProfileLock> held = std::nullopt)
+        : db(database), readerLock(std::move(held)) {}
     ~SqlitePreferences() override { sqlite3_close(db); }
 
     std::string GetString(const std::string& key, const std::string& defaultValue) override {
@@ -100,7 +104,26 @@ private:
 
     sqlite3* db;
     std::string lastRefusal;
+    // A reader's shared lock, released after the database is closed (the destructor's body runs
+    // before the members go).
+    std::optional<ProfileLock> readerLock;
 };
+
+// A path as an SQLite URI's path: every byte that is not unreserved (or a slash) percent-encoded.
+std::string UriPath(const std::string& path) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
 
 class MemoryPreferencesImpl final : public PreferencesStore {
 public:
@@ -161,6 +184,42 @@ Result<std::unique_ptr<PreferencesStore>> OpenSqlitePreferences(const std::strin
         return Fail("cannot use " + path + ": " + why);
     }
     return std::unique_ptr<PreferencesStore>(std::make_unique<SqlitePreferences>(db));
+}
+
+Result<std::unique_ptr<PreferencesStore>> OpenSqlitePreferencesReadOnly(const std::string& dataDir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dataDir, ec)) return Fail("no profile at " + dataDir);
+    const std::filesystem::path file = std::filesystem::path(dataDir) / "prefs.sqlite";
+    if (!std::filesystem::is_regular_file(file, ec)) return Fail("no profile at " + dataDir + ": it holds no prefs.sqlite");
+    const std::string path = file.string();
+
+    // A plain read-only open of a WAL database creates its -wal and -shm files when they are
+    // missing, and leaves them behind. When no writer holds the profile and no WAL is left over
+    // (a game that ended cleanly folds it back), the database file is the whole committed state
+    // and nobody of ours can change it while the shared lock is held: opened immutable, SQLite
+    // then touches nothing beside it. A running game (or one that crashed) has the files already.
+    std::optional<ProfileLock> quiet = ProfileLock::TakeShared(dataDir);
+    const bool immutable = quiet && !std::filesystem::exists(path + "-wal", ec);
+    if (!immutable) quiet.reset();
+    sqlite3* db = nullptr;
+    const std::string name = immutable ? UriPath(path) + "?immutable=1" : path;
+    const int flags = SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
+    if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return Fail("cannot open " + path + ": " + why);
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // Any database will do, even one without the table yet (reads then give the defaults); a
+    // file that is not a database is an error here rather than an empty store.
+    char* err = nullptr;
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string why = err ? err : sqlite3_errmsg(db);
+        sqlite3_free(err);
+        sqlite3_close(db);
+        return Fail("cannot use " + path + ": " + why);
+    }
+    return std::unique_ptr<PreferencesStore>(std::make_unique<SqlitePreferences>(db, std::move(quiet)));
 }
 
 std::unique_ptr<PreferencesStore> NewMemoryPreferences() { return std::make_unique<MemoryPreferencesImpl>(); }

@@ -1,6 +1,7 @@
 // velbrook-save through the real binary, on a real profile folder.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -33,9 +34,10 @@ protected:
         return path;
     }
 
-    ToolRun Tool(const std::string& args) {
+    ToolRun Tool(const std::string& args, const std::filesystem::path& cwd = {}) {
         std::string out = (dir / "out").string(), err = (dir / "err").string();
         std::string cmd = std::string(VELBROOK_SAVE_TOOL) + " " + args + " >" + out + " 2>" + err;
+        if (!cwd.empty()) cmd = "cd " + cwd.string() + " && " + cmd;
         int rc = std::system(cmd.c_str());
         return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadFile(out), ReadFile(err)};
     }
@@ -91,6 +93,7 @@ TEST_F(SaveTool, BadInputIsOneLineAndExitStatusOne) {
     };
     auto cut = Vector("typical", ".b64");
     cut.resize(cut.size() - 5);
+    ASSERT_EQ(Tool("put --key other " + Profile() + " " + Write("record.json", Vector("fresh", ".expected.json"))).status, 0);
     for (const Case& c : std::vector<Case>{{"not Base64", "decode " + Write("a", "not base64!")},
                                            {"a cut value", "decode " + Write("b", cut)},
                                            {"an empty value", "decode " + Write("c", "")},
@@ -98,6 +101,7 @@ TEST_F(SaveTool, BadInputIsOneLineAndExitStatusOne) {
                                            {"bad JSON", "encode " + Write("d", "{\"gachaCont\": 1}")},
                                            {"a missing file", "decode " + (dir / "missing").string()},
                                            {"nothing saved", "get " + Profile()},
+                                           {"no profile", "get --data-dir " + (dir / "missing").string()},
                                            {"a non-save record", "put " + Profile() + " " + Write("e", R"({"rootType":"CampData","root":{}})")}}) {
         SCOPED_TRACE(c.what);
         ToolRun r = Tool(c.args);
@@ -109,6 +113,56 @@ TEST_F(SaveTool, BadInputIsOneLineAndExitStatusOne) {
     }
     EXPECT_EQ(Tool("frobnicate").status, 2);
     EXPECT_EQ(Tool("get --bogus").status, 2);
+}
+
+// Guards against a read that makes what it reads: get once created the folder and an empty
+// prefs.sqlite wherever it was pointed (even /etc, as root), and a plain read-only open of the
+// database leaves -wal and -shm files beside it.
+TEST_F(SaveTool, GetCreatesNothingAndSaysWhenThereIsNoProfile) {
+    const std::filesystem::path missing = dir / "missing", empty = dir / "empty";
+    std::filesystem::create_directories(empty);
+    for (const char* raw : {"", "--raw "}) {
+        SCOPED_TRACE(raw);
+        ToolRun none = Tool(std::string("get ") + raw + "--data-dir " + missing.string());
+        EXPECT_EQ(none.status, 1);
+        EXPECT_EQ(none.err, "velbrook-save: no profile at " + missing.string() + "\n");
+        EXPECT_FALSE(std::filesystem::exists(missing));
+        ToolRun bare = Tool(std::string("get ") + raw + "--data-dir=" + empty.string());
+        EXPECT_EQ(bare.status, 1);
+        EXPECT_EQ(bare.err, "velbrook-save: no profile at " + empty.string() + ": it holds no prefs.sqlite\n");
+        EXPECT_TRUE(std::filesystem::is_empty(empty));
+    }
+
+    // A profile the game has closed: reading it leaves the folder as it was.
+    ASSERT_EQ(Tool("put " + Profile() + " " + Write("record.json", Vector("typical", ".expected.json"))).status, 0);
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "profile")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    EXPECT_EQ(before, (std::vector<std::string>{"prefs.sqlite", "velbrook.lock"}));
+    EXPECT_EQ(Tool("get " + Profile()).out, Vector("typical", ".expected.json"));
+    EXPECT_EQ(Tool("get --raw " + Profile()).status, 0);
+    EXPECT_EQ(listing(), before);
+}
+
+// Guards against a command line that takes only "--opt value": "--opt=value" and "--" (which lets
+// a file name start with a dash) are the conventions every other tool on the system follows.
+TEST_F(SaveTool, OptionsTakeTheirValueAfterAnEqualsSignAndDoubleDashEndsThem) {
+    const std::string typical = Vector("typical", ".expected.json");
+    const std::string profile = (dir / "profile").string();
+    ToolRun put = Tool("put --data-dir=" + profile + " --key=other " + Write("-record.json", typical));
+    ASSERT_EQ(put.status, 0) << put.err;
+    EXPECT_EQ(Tool("get --key other --data-dir " + profile).out, typical);
+    EXPECT_EQ(Tool("get --key=savedata --data-dir " + profile).status, 1) << "nothing was saved under savedata";
+
+    Write("-value.b64", Vector("typical", ".b64"));
+    ToolRun dashed = Tool("decode -- -value.b64", dir);
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_EQ(dashed.out, typical);
+    EXPECT_EQ(Tool("decode -value.b64", dir).status, 2) << "without -- it is an option";
 }
 
 TEST_F(SaveTool, EveryCommandHasHelp) {

@@ -3,6 +3,7 @@
 // Exit status: 0 done, 1 bad input or a failed read/write (one line on stderr), 2 bad usage.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -15,7 +16,10 @@
 #include "records/LocalDataCreater.h"
 #include "records/RecordFormat.h"
 #include "records/RecordJson.h"
+#include "engine/core/CommandLine.h"
 #include "engine/services/PreferencesStore.h"
+#include "engine/services/ProfileFolder.h"
+#include "engine/services/ProfileLock.h"
 
 namespace {
 
@@ -30,14 +34,23 @@ constexpr const char* kOverview =
     "  get      print the save of a profile (JSON, or the stored text with --raw)\n"
     "  put      replace the save of a profile (from JSON, or stored text with --raw)\n"
     "\n"
-    "Run 'velbrook-save COMMAND --help' for the options of a command.\n";
+    "Options:\n"
+    "  -h, --help        show this text and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Run 'velbrook-save COMMAND --help' for the options of a command.\n"
+    "\n"
+    "Options take their value as --opt=VALUE or --opt VALUE; -- ends the options.\n"
+    "Exit status: 0 done, 1 bad input or a failed read or write, 2 bad usage.\n";
 
 constexpr const char* kKeyOptions =
     "  --password TEXT   the record password, if the installation set another\n"
-    "  --salt TEXT       the record salt, if the installation set another\n";
+    "  --salt TEXT       the record salt, if the installation set another\n"
+    "  -h, --help        show this text and exit\n";
 
 constexpr const char* kProfileOptions =
-    "  --data-dir DIR    the profile's data folder (default $XDG_DATA_HOME/velbrook/default)\n"
+    "  --data-dir DIR    the profile's data folder (default $XDG_DATA_HOME/velbrook/default,\n"
+    "                    ~/.local/share/velbrook/default when that is unset or relative)\n"
     "  --key K           the preferences key (default savedata)\n"
     "  --raw             the stored Base64 text as it is, for backup and restore\n";
 
@@ -57,14 +70,17 @@ std::string Help(const std::string& command) {
     } else if (command == "get") {
         o << "usage: velbrook-save get [OPTIONS]\n\n"
              "Prints the save stored in a profile as canonical JSON, or with --raw the stored text\n"
-             "exactly as it is (no line break added): 'get --raw > backup.txt' is a backup.\n\nOptions:\n"
+             "exactly as it is (no line break added): 'get --raw > backup.txt' is a backup.\n"
+             "Reading creates nothing (a missing profile is an error) and works while the game\n"
+             "runs: it shows what the game last saved.\n\nOptions:\n"
           << kProfileOptions << kKeyOptions;
     } else if (command == "put") {
         o << "usage: velbrook-save put [OPTIONS] [FILE|-]\n\n"
              "Replaces the save stored in a profile by the record read as JSON from FILE or\n"
              "standard input, or with --raw by the stored text as it is (white space at its end\n"
-             "dropped): 'put --raw backup.txt' restores a backup. Close the game first: it\n"
-             "overwrites the save whenever it saves.\n\nOptions:\n"
+             "dropped): 'put --raw backup.txt' restores a backup. Creates the profile if it is\n"
+             "missing. Refused while a game runs on the profile (it would overwrite the save at\n"
+             "its next save): close the game first.\n\nOptions:\n"
           << kProfileOptions << kKeyOptions;
     }
     return o.str();
@@ -76,51 +92,69 @@ struct Options {
     std::string key = "savedata";
     bool raw = false;
     bool help = false;
+    bool version = false;
     std::string input = "-";
     LocalDataCreater::Settings settings;
 };
 
+// Bad usage: exit 2, with the line that points at the right --help.
 struct UsageError {
     std::string message;
+    std::string helpFor;  // "velbrook-save" or "velbrook-save COMMAND"
 };
 struct InputError {
     std::string message;
 };
 
+bool IsCommand(const std::string& s) { return s == "decode" || s == "encode" || s == "get" || s == "put"; }
+
 Options Parse(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
     Options o;
-    if (argc < 2) throw UsageError{"no command"};
-    o.command = argv[1];
-    if (o.command == "--help" || o.command == "-h" || o.command == "help") {
+    const std::string program = "velbrook-save";
+    // Before the command only --help and --version: every other option belongs to a command.
+    if (args.empty() || (args[0].size() > 1 && args[0][0] == '-')) {
+        static constexpr Engine::OptionSpec kTop[] = {{.name = "help", .shortName = 'h'}, {.name = "version"}};
+        auto parsed = Engine::CommandLine::Parse(args, kTop);
+        if (!parsed) throw UsageError{parsed.error(), program};
+        for (const auto& option : parsed->options) (option.name == "help" ? o.help : o.version) = true;
+        if (!o.help && !o.version) throw UsageError{"no command given", program};
+        if (!parsed->operands.empty()) throw UsageError{"the command comes first, before any option", program};
+        return o;
+    }
+    o.command = args[0];
+    if (o.command == "help") {
         o.help = true;
         o.command.clear();
         return o;
     }
-    if (o.command != "decode" && o.command != "encode" && o.command != "get" && o.command != "put")
-        throw UsageError{"unknown command '" + o.command + "'"};
-    bool profile = o.command == "get" || o.command == "put";
-    bool takesFile = o.command != "get";
-    bool haveFile = false;
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw UsageError{a + " needs a value"};
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--password") o.settings.password = value();
-        else if (a == "--salt") o.settings.salt = value();
-        else if (profile && a == "--data-dir") o.dataDir = value();
-        else if (profile && a == "--key") o.key = value();
-        else if (profile && a == "--raw") o.raw = true;
-        else if (a.size() > 1 && a[0] == '-') throw UsageError{"unknown option " + a};
-        else if (takesFile && !haveFile) {
-            o.input = a;
-            haveFile = true;
-        } else {
-            throw UsageError{"unexpected argument " + a};
-        }
+    if (!IsCommand(o.command)) throw UsageError{"unknown command '" + o.command + "'", program};
+    const std::string helpFor = program + " " + o.command;
+    const bool profile = o.command == "get" || o.command == "put";
+    std::vector<Engine::OptionSpec> specs = {{.name = "help", .shortName = 'h'},
+                                             {.name = "version"},
+                                             {.name = "password", .takesValue = true},
+                                             {.name = "salt", .takesValue = true}};
+    if (profile) {
+        specs.push_back({.name = "data-dir", .takesValue = true});
+        specs.push_back({.name = "key", .takesValue = true});
+        specs.push_back({.name = "raw"});
     }
+    auto parsed = Engine::CommandLine::Parse(std::vector<std::string>(args.begin() + 1, args.end()), specs);
+    if (!parsed) throw UsageError{parsed.error(), helpFor};
+    for (const auto& [name, value] : parsed->options) {
+        if (name == "help") o.help = true;
+        else if (name == "version") o.version = true;
+        else if (name == "password") o.settings.password = value;
+        else if (name == "salt") o.settings.salt = value;
+        else if (name == "raw") o.raw = true;
+        else if (value.empty()) throw UsageError{"option '--" + name + "' needs a non-empty value", helpFor};
+        else if (name == "data-dir") o.dataDir = value;
+        else if (name == "key") o.key = value;
+    }
+    const size_t files = o.command == "get" ? 0 : 1;
+    if (parsed->operands.size() > files) throw UsageError{"unexpected argument '" + parsed->operands[files] + "'", helpFor};
+    if (!parsed->operands.empty()) o.input = parsed->operands[0];
     return o;
 }
 
@@ -136,10 +170,11 @@ void Write(const std::string& text) {
     if (std::fflush(stdout) != 0) throw InputError{"cannot write the output"};
 }
 
-std::string DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/velbrook/default";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/velbrook/default";
-    throw UsageError{"no --data-dir and neither XDG_DATA_HOME nor HOME is set"};
+std::string ProfileFolder(const Options& o) {
+    if (o.dataDir) return *o.dataDir;
+    auto found = Engine::DefaultProfileFolder();
+    if (!found) throw InputError{found.error()};
+    return *found;
 }
 
 std::string Decode(LocalDataCreater& store, std::string_view stored) {
@@ -165,11 +200,13 @@ int Run(const Options& o) {
         else Write(store.Encode(Velbrook::RecordFormat::Serialize(ParseJson(input)).whole));
         return 0;
     }
-    auto opened = Engine::OpenSqlitePreferences(o.dataDir ? *o.dataDir : DefaultDataDir());
-    if (!opened) throw InputError{opened.error()};
-    Engine::PreferencesStore& prefs = **opened;
-    LocalDataCreater store(prefs, o.settings);
+    const std::string folder = ProfileFolder(o);
     if (o.command == "get") {
+        // Reading creates nothing, and works beside a running game.
+        auto opened = Engine::OpenSqlitePreferencesReadOnly(folder);
+        if (!opened) throw InputError{opened.error()};
+        Engine::PreferencesStore& prefs = **opened;
+        LocalDataCreater store(prefs, o.settings);
         if (!prefs.HasKey(o.key)) throw InputError{"no value under the key \"" + o.key + "\""};
         std::string stored = prefs.GetString(o.key, "");
         if (o.raw) Write(stored);
@@ -177,18 +214,30 @@ int Run(const Options& o) {
         else Write(Decode(store, stored));
         return 0;
     }
+    // The input is read and checked before the profile is touched: bad input changes nothing.
     std::string input = ReadInput(o.input);
-    bool stored;
+    std::optional<Velbrook::RecordFormat::AnyRecord> record;
     if (o.raw) {
         while (!input.empty() && (input.back() == '\n' || input.back() == '\r' || input.back() == ' ' || input.back() == '\t'))
             input.pop_back();
-        stored = store.Store(o.key, input);
     } else {
-        auto record = ParseJson(input);
-        auto* player = std::get_if<std::shared_ptr<Velbrook::PlayerData>>(&record);
-        if (!player) throw InputError{"a save must be a PlayerData record"};
-        stored = store.Save(o.key, **player);
+        record = ParseJson(input);
+        if (!std::get_if<std::shared_ptr<Velbrook::PlayerData>>(&*record)) throw InputError{"a save must be a PlayerData record"};
     }
+    // A new profile may be written (a restore onto a fresh machine).
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) throw InputError{"cannot create the profile folder " + folder + ": " + ec.message()};
+    // Held until the write is done: a game running on the profile would overwrite the save at its
+    // next save, and one started meanwhile would read it half-way.
+    auto lock = Engine::ProfileLock::Take(folder);
+    if (!lock) throw InputError{lock.error() + ": close the game first, it overwrites the save whenever it saves"};
+    auto opened = Engine::OpenSqlitePreferences(folder);
+    if (!opened) throw InputError{opened.error()};
+    Engine::PreferencesStore& prefs = **opened;
+    LocalDataCreater store(prefs, o.settings);
+    const bool stored = o.raw ? store.Store(o.key, input)
+                              : store.Save(o.key, *std::get<std::shared_ptr<Velbrook::PlayerData>>(*record));
     if (!stored) throw InputError{"the store refused the write: " + prefs.refusal()};
     return 0;
 }
@@ -202,9 +251,13 @@ int main(int argc, char** argv) {
             std::fputs(o.command.empty() ? kOverview : Help(o.command).c_str(), stdout);
             return 0;
         }
+        if (o.version) {
+            std::fputs("velbrook-save " VELBROOK_VERSION "\n", stdout);
+            return 0;
+        }
         return Run(o);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "velbrook-save: %s\n%s", e.message.c_str(), kOverview);
+        std::fprintf(stderr, "velbrook-save: %s\n%s\n", e.message.c_str(), Engine::TryHelp(e.helpFor).c_str());
         return 2;
     } catch (const InputError& e) {
         std::fprintf(stderr, "velbrook-save: %s\n", e.message.c_str());
