@@ -1,6 +1,7 @@
 #include "camp/CampGroup.h"
 
 #include "camp/CampManager.h"
+#include "field/CameraManager.h"
 #include "game/GameManager.h"
 
 namespace Velbrook {
@@ -49,8 +50,8 @@ void CampGroup::EndEdit() {
         if (c) c->EndEdit();
     GameManager* gm = GameManager::Instance();
     if (gm && gm->CampManager) gm->CampManager->EndEdit();
-    // FIXME: the camera returns to its normal state and the HUD hides its edit menu here once
-    // the camera manager and the HUD exist.
+    if (gm && gm->CameraManager) gm->CameraManager->SetNormal();
+    // FIXME: the HUD hides its edit menu here once the HUD exists.
     if (gm) gm->SetTargetModel(nullptr);
 }
 

@@ -59,25 +59,39 @@ std::shared_ptr<std::vector<int32_t>> Joined(std::initializer_list<std::vector<i
     return list;
 }
 
+// A taken item's wait is counted down only when the game manager's refresh visits it, by one
+// frame's duration per visit, and the refresh visits four items a frame in turn: a wait of
+// popTime lasts popTime x (items in the list) / 4 seconds of play. The areas' waits are given in
+// seconds of play and turned into popTime for the field's own items. Items dropped by trees and
+// the machine join the list while they lie uncollected and stretch every wait a little (a
+// hundred of them, a third).
+constexpr int kRefreshVisitsPerFrame = 4;
+constexpr float PopTimeFor(float secondsOfPlay) {
+    return secondsOfPlay * kRefreshVisitsPerFrame / static_cast<float>(kItemCount);
+}
+
 struct AreaPlan {
     const char* name;
     Engine::Vector3 centre;
     float radius;
     int32_t priority;
-    float popTime;
+    float secondsOfPlay;  // how long a taken item stays away
     std::shared_ptr<std::vector<int32_t>> drops;
 };
 
 void BuildAreas(Engine::Runtime& rt, Engine::Transform* parent) {
     const AreaPlan areas[] = {
+        // Waits between half a minute and three minutes, kept a little inside both ends: a wait
+        // ends at a visit, up to one round of visits (320 / 4 frames, 1.3 s) early or late, and
+        // uncollected drops lengthen it.
         // The whole field: common finds of every kind.
-        {"Meadow", {0, 0, 0}, 120, 1, 30,
+        {"Meadow", {0, 0, 0}, 120, 1, 35,
          Joined({Ids(1, 1, 10), Ids(2, 1, 8), Ids(3, 1, 6), Ids(4, 1, 4), Ids(5, 1, 3)})},
         {"Forest", {26, 0, 22}, 26, 2, 45, Joined({Ids(1, 5, 20), Ids(3, 1, 16)})},
         {"Rocks", {-30, 0, -8}, 22, 2, 60, Joined({Ids(2, 4, 20), Ids(4, 1, 8)})},
         {"Lake", {8, 0, -42}, 18, 3, 90, Joined({Ids(4, 5, 22), Ids(2, 10, 18)})},
         {"Ruins", {-48, 0, 48}, 24, 3, 120, Joined({Ids(5, 4, 24), Ids(6, 1, 16)})},
-        {"Crater", {55, 0, -55}, 18, 4, 180, Joined({Ids(6, 10, 26), Ids(1, 20, 26), Ids(3, 20, 26)})},
+        {"Crater", {55, 0, -55}, 18, 4, 150, Joined({Ids(6, 10, 26), Ids(1, 20, 26), Ids(3, 20, 26)})},
     };
     for (const auto& a : areas) {
         Engine::GameObject* obj = rt.CreateObject(std::string("Area_") + a.name, parent);
@@ -87,7 +101,7 @@ void BuildAreas(Engine::Runtime& rt, Engine::Transform* parent) {
         sphere->radius = a.radius;
         auto* area = obj->AddComponent<ItemArea>();
         area->priority = a.priority;
-        area->popTime = a.popTime;
+        area->popTime = PopTimeFor(a.secondsOfPlay);
         area->dropList = a.drops;
     }
 }
@@ -96,9 +110,13 @@ struct TreeSpec {
     Engine::Vector3 at;
     int type;  // what it drops: 1 plants, 3 fruit and mushrooms
 };
-const TreeSpec kTrees[] = {{{7, 0, 5}, 1},    {{-8, 0, 6}, 3},  {{12, 0, -9}, 1}, {{-14, 0, -12}, 3},
-                           {{22, 0, 18}, 1},  {{30, 0, 26}, 3}, {{-26, 0, 20}, 1}, {{-40, 0, -30}, 3},
-                           {{45, 0, -10}, 1}, {{5, 0, 40}, 3}};
+// The first two stand inside the ore works' first reach (9.2 m around it), in front of the camp
+// as the camera first looks, so a new player can shake one: they keep their drops (1.5 m around
+// the trunk) inside that reach, and stay clear of every place a camp building can be dragged to
+// (5 m around the camp's centre, plus the building's half diagonal).
+const TreeSpec kTrees[] = {{{2.5f, 0, -7}, 3},  {{-2, 0, -8}, 1},   {{7, 0, 5}, 1},    {{-8, 0, 6}, 3},
+                           {{12, 0, -9}, 1},    {{-14, 0, -12}, 3}, {{22, 0, 18}, 1},  {{30, 0, 26}, 3},
+                           {{-26, 0, 20}, 1},   {{-40, 0, -30}, 3}, {{45, 0, -10}, 1}, {{5, 0, 40}, 3}};
 constexpr float kTreeRadius = 0.7f;
 const Engine::Vector3 kMachineAt{-4.5f, 0, -5.5f};
 constexpr float kMachineRadius = 0.9f;
@@ -384,8 +402,14 @@ void BuildField(Engine::Runtime& rt, GameManager& gm) {
     ground->GetComponent<Engine::MeshRenderer>()->color = {0.55f, 0.75f, 0.42f};
     ground->AddComponent<Engine::MeshCollider>()->sharedMesh = plane;
     // The walkable mesh: the ground with the buildings and field objects cut out, built when
-    // the scene starts.
-    ground->AddComponent<Engine::NavMeshSurface>();
+    // the scene starts. Watershed regions give wide polygons, so the character's walks on open
+    // ground keep close to the straight line (long thin polygons send the path search zigzagging
+    // across them). Watershed costs the more the larger the open ground is in cells; half-metre
+    // cells keep the build of this field well under 100 ms (bench/nav) and the mesh still keeps
+    // the character a cell clear of every obstacle.
+    auto* surface = ground->AddComponent<Engine::NavMeshSurface>();
+    surface->settings.partition = Engine::NavMeshBuildSettings::Partition::Watershed;
+    surface->settings.cellSize = 0.5f;
 
     // The marker every field item copies for itself: kept inactive, as templates in a scene are.
     Engine::GameObject* marker = rt.CreateObject("ItemSphere");

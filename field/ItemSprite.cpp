@@ -21,7 +21,12 @@ void ItemSprite::OnCreate() {
 void ItemSprite::OnStart() {
     if (Engine::Camera* cam = Engine::Camera::main())
         transform().SetRotation(Engine::Quaternion::LookRotation(cam->transform().forward(), Engine::Vector3::up()));
+    // The first refresh against the ore reach is given here rather than at the first visit of
+    // the game manager's round (up to 80 frames later with the field's 320 items), so that items
+    // far outside the reach never show or take a tap. Areas that configure the item after this
+    // start refresh it again (SetAreaData).
     if (itemMasterID == 0) SetEnable(false);
+    else if (!IsDelay) RefreshReach();
 }
 
 bool ItemSprite::IsEnable() const {
@@ -37,6 +42,7 @@ void ItemSprite::SetAreaData(Engine::GameObject* area, int32_t areaPriority, std
     dropList = std::move(drop);
     popTime = areaPopTime;
     RePop();
+    if (itemMasterID != 0) RefreshReach();
 }
 
 void ItemSprite::SetOnceData(std::shared_ptr<std::vector<int32_t>> drop) {
@@ -76,9 +82,15 @@ void ItemSprite::UpdateRender() {
             IsDelay = false;
         }
     } else if (itemMasterID != 0) {
-        GameManager* gm = GameManager::Instance();
-        SetEnable(gm && gm->CampManager && gm->CampManager->CheckOreArea(transform().position()));
+        RefreshReach();
     }
+}
+
+void ItemSprite::RefreshReach() {
+    // Before the camp manager has found the ore works nothing counts as inside: the item stays
+    // hidden until a later visit rather than showing where it may not.
+    GameManager* gm = GameManager::Instance();
+    SetEnable(gm && gm->CampManager && gm->CampManager->CheckOreArea(transform().position()));
 }
 
 void ItemSprite::CheckGetArea(Engine::Vector3 point) {

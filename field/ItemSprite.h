@@ -35,7 +35,11 @@ public:
     void SetOnceData(std::shared_ptr<std::vector<int32_t>> drop);
     void RePop();
     void SetEnable(bool flag);
+    // A visit of the game manager's round: advances the wait, or else refreshes the reach.
     void UpdateRender();
+    // Shown exactly when inside the ore works' current reach. Runs at every visit, and once when
+    // the scene starts (at the item's start and when an area configures it).
+    void RefreshReach();
     // Takes the item when the touched ground point lies within 2 m of it on the ground plane.
     void CheckGetArea(Engine::Vector3 point);
     void UseItem();

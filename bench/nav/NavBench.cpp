@@ -3,11 +3,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <optional>
 
+#include "content/Content.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/front/headless/HeadlessFront.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/render/Mesh.h"
 
@@ -58,6 +63,44 @@ void BM_NavMeshBuild_Layers(benchmark::State& state) { BuildWith(state, NavMeshB
 BENCHMARK(BM_NavMeshBuild_Watershed)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_NavMeshBuild_Monotone)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_NavMeshBuild_Layers)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The shipped field of "game_01": its ground, camp buildings, trees and lottery machine, with
+// the scene's own settings, then with each partition in turn at the scene's cell size. The
+// scene's build runs while the game scene starts and must stay well under 100 ms.
+void FieldWith(benchmark::State& state, std::optional<NavMeshBuildSettings::Partition> partition) {
+    Log::SetMinimumLevel(LogLevel::Warning);
+    Services services;
+    services.random = std::make_unique<Random>(1);
+    Runtime rt{std::move(services)};
+    HeadlessFront front{rt, nullptr};
+    Velbrook::Content::Register(rt);
+    rt.LoadSceneAsync("game_01", LoadSceneMode::Single);
+    front.Step(1.0 / 60);
+    const NavMeshSurface* surface = rt.FindObjectOfType<NavMeshSurface>();
+    const NavMeshBuildInput in = surface->CollectInput();
+    NavMeshBuildSettings s = surface->settings;
+    if (partition) s.partition = *partition;
+    int polys = 0;
+    for (auto _ : state) {
+        auto mesh = NavMesh::Build(in, s);
+        if (!mesh) {
+            state.SkipWithError(mesh.error().c_str());
+            break;
+        }
+        polys = mesh.value()->polygonCount();
+        benchmark::DoNotOptimize(polys);
+    }
+    state.counters["polygons"] = polys;
+    Log::SetMinimumLevel(LogLevel::Debug);
+}
+void BM_FieldNavMeshBuild_Scene(benchmark::State& state) { FieldWith(state, std::nullopt); }
+void BM_FieldNavMeshBuild_Watershed(benchmark::State& state) { FieldWith(state, NavMeshBuildSettings::Partition::Watershed); }
+void BM_FieldNavMeshBuild_Monotone(benchmark::State& state) { FieldWith(state, NavMeshBuildSettings::Partition::Monotone); }
+void BM_FieldNavMeshBuild_Layers(benchmark::State& state) { FieldWith(state, NavMeshBuildSettings::Partition::Layers); }
+BENCHMARK(BM_FieldNavMeshBuild_Scene)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FieldNavMeshBuild_Watershed)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FieldNavMeshBuild_Monotone)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_FieldNavMeshBuild_Layers)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // A path across the whole field, corner to corner, through the obstacles.
 void BM_NavPathQuery(benchmark::State& state) {

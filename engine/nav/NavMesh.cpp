@@ -6,6 +6,7 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -230,6 +231,18 @@ bool NavMesh::CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) const {
 
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;
+    // The straight walk when nothing stands in the way. The corridor search below measures its
+    // costs between the midpoints of polygon edges; over the large polygons of open ground those
+    // can be metres off the true distance, and the corridor it picks, which the walk then
+    // follows, may swing far to one side of the direct line.
+    float t = 0, normal[3];
+    if (dtStatusSucceed(query->raycast(startRef, start, end, &filter, &t, normal, polys, &npolys, kMaxPathPolys)) &&
+        t == FLT_MAX && npolys > 0 && polys[npolys - 1] == endRef) {
+        path.corners = {FromFloats(start), FromFloats(end)};
+        path.status = NavMeshPathStatus::PathComplete;
+        return true;
+    }
+    npolys = 0;
     dtStatus st = query->findPath(startRef, endRef, start, end, &filter, polys, &npolys, kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return false;
     bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != endRef;

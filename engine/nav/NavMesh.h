@@ -39,8 +39,10 @@ public:
 
     // The nearest point of the mesh to `point`; false when `point` is off the mesh.
     bool SamplePosition(Vector3 point, Vector3& onMesh) const;
-    // The shortest walk between two points (each snapped to the mesh first). False when there is
-    // none (path.status PathInvalid); a partial path still returns true.
+    // The walk between two points (each snapped to the mesh first): the straight line when the
+    // mesh holds it whole, otherwise the corridor search's polygons pulled tight, which is near
+    // the shortest walk but not always it. False when there is none (path.status PathInvalid); a
+    // partial path still returns true.
     bool CalculatePath(Vector3 from, Vector3 to, NavMeshPath& path) const;
 
     // The polygons as triangles (world metres), for drawing and for tests.

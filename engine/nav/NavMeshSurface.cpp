@@ -1,5 +1,7 @@
 #include "engine/nav/NavMeshSurface.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -19,10 +21,18 @@ void CollectGround(const GameObject& o, NavMeshBuildInput& input) {
     if (!o.activeInHierarchy() || o.IsDestroying()) return;
     if (!o.GetComponent<NavMeshObstacle>()) {
         const Transform& t = o.transform();
+        // Ground usually draws and collides with one mesh: it is added once. Each copy of a
+        // triangle is voxelised again, which for a field's ground is a large part of the build.
+        std::vector<const Mesh*> added;
+        auto add = [&](const std::shared_ptr<const Mesh>& mesh) {
+            if (std::find(added.begin(), added.end(), mesh.get()) != added.end()) return;
+            added.push_back(mesh.get());
+            input.AddMesh(*mesh, t);
+        };
         for (MeshRenderer* r : o.GetComponents<MeshRenderer>())
-            if (r->enabled && r->mesh) input.AddMesh(*r->mesh, t);
+            if (r->enabled && r->mesh) add(r->mesh);
         for (MeshCollider* c : o.GetComponents<MeshCollider>())
-            if (c->enabled && c->sharedMesh) input.AddMesh(*c->sharedMesh, t);
+            if (c->enabled && c->sharedMesh) add(c->sharedMesh);
         for (BoxCollider* b : o.GetComponents<BoxCollider>()) {
             if (!b->enabled) continue;
             auto box = Mesh::Box(b->size);

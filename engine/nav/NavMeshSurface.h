@@ -2,7 +2,8 @@
 // Builds the navigation mesh of the scene's walkable ground and hands it to NavSystem.
 //
 // The ground is this object and its children: the meshes of their MeshRenderer and MeshCollider
-// components and the boxes of their BoxColliders, except on objects that carry a NavMeshObstacle.
+// components (a mesh an object both draws and collides with counts once) and the boxes of their
+// BoxColliders, except on objects that carry a NavMeshObstacle.
 // Every active, enabled NavMeshObstacle of the loaded scenes is cut out. The mesh is static:
 // obstacles moved later are not followed until BuildNavMesh runs again.
 #include "engine/core/Component.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "camp/CampGroup.h"
+#include "field/CameraManager.h"
 #include "tests/game/GameFixture.h"
 
 using namespace Velbrook;
@@ -154,6 +155,36 @@ TEST(CampEditing, TurnsToggleAndSelectingAnotherBuildingUndoesItsDrag) {
     goods.TouchDown({10, 10});
     goods.TouchUp({10, 10});
     EXPECT_FALSE(cm.IsEdit());
+}
+
+// Guards against a camera left in its edit state after a camp edit: gestures and moves are
+// refused outside Normal, so the field could no longer be panned. Every way an edit ends (the
+// menu's end, the manager's, the group's own) hands the camera back.
+TEST(CampEditing, EndingAnEditPutsTheCameraBackToNormal) {
+    using Ends = void (*)(GameManager&);
+    const std::pair<const char*, Ends> ends[] = {
+        {"the menu's end", [](GameManager& gm) { gm.EndCampEdit(); }},
+        {"the manager's end", [](GameManager& gm) { gm.CampManager->EndEdit(); }},
+        {"the group's end", [](GameManager& gm) { gm.CampManager->GetEditGroup()->EndEdit(); }},
+    };
+    for (const auto& [name, end] : ends) {
+        Game g;
+        g.Start();
+        GameManager& gm = g.gm();
+        CampGroup& group = *g.camp().GetFirstGroup();
+        g.camp().SetEditCamp(&g.building(CampType::Goods));
+        gm.CameraManager->SetEdit(group.GetEditPos());
+        g.front->RunFor(1.5, 1.0 / 60);  // the eased move lands and holds
+        ASSERT_TRUE(gm.CameraManager->IsEdit()) << name;
+        end(gm);
+        EXPECT_EQ(gm.CameraManager->state, CameraManager::State::Normal) << name;
+        EXPECT_FALSE(g.camp().IsEdit()) << name;
+        EXPECT_EQ(gm.targetModel.Get(), nullptr) << name;
+        // Back in Normal the camera takes direct moves again.
+        const Engine::Vector3 to{3, 16, -10};
+        gm.CameraManager->SetMove(to);
+        EXPECT_EQ(gm.CameraManager->Camera()->transform().position(), to) << name;
+    }
 }
 
 TEST(CampManagerRules, IncomeByChestLevel) {

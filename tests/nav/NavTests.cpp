@@ -157,6 +157,44 @@ TEST(NavMesh, ObstaclesCutTheirFloorAndClosedPensAreUnreachable) {
     }
 }
 
+// Guards against walks that swing wide of the direct line on open ground: the corridor search
+// judges distance between polygon edge midpoints, and over large or long thin polygons it picks
+// corridors far to one side. Where nothing stands between the two points the walk is the
+// straight line, whatever the partition; where something does, the walk still goes round it.
+TEST(NavMesh, AWalkWithNothingInTheWayIsTheStraightLine) {
+    NavMeshBuildInput in;
+    auto ground = Mesh::Plane(200, 200);
+    in.AddTriangles(ground->vertices, ground->triangles);
+    in.AddBoxCarve({0, 1, 0}, {4, 2, 4}, Quaternion::identity());
+    in.AddCylinderCarve({40, 1.5f, 30}, 0.8f, 3);
+    struct Case {
+        Vector3 from, to;
+        bool straight;
+    } cases[] = {{{-90, 0, -80}, {85, 0, -70}, true},  {{-60, 0, 90}, {70, 0, 10}, true},
+                 {{10, 0, -90}, {12, 0, 88}, true},    {{-20, 0, 0}, {20, 0, 0}, false},
+                 {{30, 0, 20}, {50, 0, 40}, false}};
+    for (auto partition : {NavMeshBuildSettings::Partition::Monotone, NavMeshBuildSettings::Partition::Watershed,
+                           NavMeshBuildSettings::Partition::Layers}) {
+        NavMeshBuildSettings s;
+        s.partition = partition;
+        auto built = NavMesh::Build(in, s);
+        ASSERT_TRUE(built) << built.error();
+        for (const auto& c : cases) {
+            NavMeshPath path;
+            ASSERT_TRUE(built.value()->CalculatePath(c.from, c.to, path));
+            EXPECT_EQ(path.status, NavMeshPathStatus::PathComplete);
+            const float line = Flat(c.from, c.to);
+            if (c.straight) {
+                EXPECT_EQ(path.corners.size(), 2u) << static_cast<int>(partition) << " " << c.from.x;
+                EXPECT_NEAR(path.Length(), line, 0.2f) << static_cast<int>(partition) << " " << c.from.x;
+            } else {
+                EXPECT_GT(path.corners.size(), 2u) << "goes round what stands in the way";
+                EXPECT_LT(path.Length(), line * 1.3f);
+            }
+        }
+    }
+}
+
 TEST(NavMesh, BuildFailuresAreReportedNotThrown) {
     EXPECT_FALSE(NavMesh::Build(NavMeshBuildInput{}));
     NavMeshBuildInput in;
