@@ -31,13 +31,9 @@ Engine::Result<std::unique_ptr<App>> App::Create(const Options& options, bool sc
     auto prefs = Engine::OpenSqlitePreferences(app->folder);
     if (!prefs) return Engine::Fail(prefs.error());
 
-    // The log also goes to the profile folder, for players' reports.
-    auto logFile = std::make_shared<std::ofstream>(std::filesystem::path(app->folder) / "velbrook.log", std::ios::app);
-    if (*logFile)
-        app->fileSink = Engine::Log::AddSink([logFile](const Engine::LogLine& l) {
-            *logFile << '[' << Engine::LogLevelName(l.level) << "] " << l.text << '\n';
-            logFile->flush();
-        });
+    // The log also goes to the profile folder, for players' reports (rotated at 1 MiB, 3 kept).
+    if (auto sink = Engine::Log::AddFileSink(std::filesystem::path(app->folder) / "velbrook.log"))
+        app->fileSink = *sink;
 
     Engine::Services services;
     services.dataDir = app->folder;

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     Engine::Log::AddSink([](const Engine::LogLine& l) {
-        std::fprintf(stderr, "[%s] %s\n", Engine::LogLevelName(l.level), l.text.c_str());
+        std::fprintf(stderr, "%s\n", Engine::FormatLogLine(l).c_str());
     });
     if (!options->script.empty()) return Velbrook::Cli::RunScenario(*options, options->script, std::cout, std::cerr);
 #ifdef VELBROOK_HAS_DESKTOP

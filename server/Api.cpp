@@ -201,6 +201,15 @@ Api::Api(const ServerSettings& settings, Store& store)
     : settings(settings), store(store), authLimiter(settings.authPerMinute, settings.authBurst) {}
 
 ApiResponse Api::Handle(const ApiRequest& request) {
+    // Load balancers and container runtimes probe this without the application's keys. It answers
+    // before any credential or session is looked at and says only that the process serves:
+    // nothing about the database, users or records, so it tells an outsider nothing.
+    if (request.path == "/health") {
+        if (request.method == "GET" || request.method == "HEAD") return Ok(json{{"status", "ok"}});
+        ApiResponse e = Error(kOtherCause, "method not allowed");
+        e.status = 405;
+        return e;
+    }
     if (!request.appId || !request.restKey || !Secrets::ConstantTimeEqual(*request.appId, settings.appId) ||
         !Secrets::ConstantTimeEqual(*request.restKey, settings.restKey)) {
         ApiResponse r = Error(kOperationForbidden, "unauthorized");
@@ -225,7 +234,6 @@ ApiResponse Api::Route(const ApiRequest& r, const std::optional<UserRow>& user) 
         e.status = 405;
         return e;
     };
-    if (p == "/health") return m == "GET" ? Ok(json{{"status", "ok"}}) : wrongMethod();
     if (p == "/users") return m == "POST" ? SignUp(r) : wrongMethod();
     if (p == "/login") return m == "GET" || m == "POST" ? LogIn(r) : wrongMethod();
     if (p == "/users/me") {

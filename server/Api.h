@@ -5,7 +5,7 @@
 // Routes are paths below the base path: /health, /users, /users/me, /login, /logout,
 // /classes/Present and /classes/Present/<objectId>. Errors are {"code":N,"error":"text"} with the
 // Parse REST codes; status 404 for code 101, 500 for internal faults, 403 for wrong
-// application credentials, 429 for the sign-up/log-in rate limit, 413 for oversized bodies,
+// application credentials (on every route but /health, which needs none), 429 for the sign-up/log-in rate limit, 413 for oversized bodies,
 // 400 otherwise.
 #include <map>
 #include <optional>

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "server/HttpServer.h"
 
 namespace {
 
-const char* kUsage = R"(usage: velbrook-server [options]
+const char* kUsage = R"(Usage: velbrook-server [OPTION]...
+Serves the game's backend (users, log-in, presents) over HTTP.
 
   --listen HOST:PORT   address to serve on (VELBROOK_LISTEN; default 127.0.0.1:1337;
                        port 0 picks a free one)
@@ -27,12 +29,22 @@ const char* kUsage = R"(usage: velbrook-server [options]
   --auth-per-minute N  sign-ups + log-ins per client address per minute (VELBROOK_AUTH_PER_MINUTE; 30)
   --auth-burst N       ... of which at once (VELBROOK_AUTH_BURST; 10)
   --quiet              no per-request log lines
-  --help               this text
+  -h, --help           this text
+  --version            the program's name and version
 
+Values go as --opt VALUE or --opt=VALUE; an option on the command line wins over its variable.
 Secrets given on the command line are visible to other local users in the process list;
 prefer the environment variables for --rest-key and a postgres password.
 On SIGTERM or SIGINT the server stops accepting, finishes the requests in flight and exits 0.
+Exit status: 0 after a clean stop, 1 when it cannot open the database or bind, 2 for a bad
+command line.
 )";
+
+// A usage error, GNU style: the reason, a pointer to --help, exit status 2.
+int UsageError(const std::string& reason) {
+    std::fprintf(stderr, "velbrook-server: %s\nTry 'velbrook-server --help' for more information.\n", reason.c_str());
+    return 2;
+}
 
 bool ParseListen(const std::string& value, VelbrookServer::ServerSettings& s) {
     size_t colon = value.rfind(':');
@@ -74,47 +86,62 @@ int main(int argc, char** argv) {
     env("VELBROOK_AUTH_PER_MINUTE", authPerMinute);
     env("VELBROOK_AUTH_BURST", authBurst);
 
+    const std::pair<const char*, std::string*> valued[] = {
+        {"--listen", &listen},
+        {"--db", &s.database},
+        {"--app-id", &s.appId},
+        {"--rest-key", &s.restKey},
+        {"--base-path", &s.basePath},
+        {"--tls-cert", &s.tlsCertFile},
+        {"--tls-key", &s.tlsKeyFile},
+        {"--threads", &threads},
+        {"--db-connections", &dbConnections},
+        {"--auth-per-minute", &authPerMinute},
+        {"--auth-burst", &authBurst},
+    };
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
+        const std::string arg = argv[i];
+        if (arg == "--") {
+            if (i + 1 < argc) return UsageError(std::string("unexpected argument '") + argv[i + 1] + "'");
+            break;
         }
-        if (arg == "--quiet") {
+        if (arg.rfind("--", 0) != 0 && arg != "-h") {
+            if (arg.size() > 1 && arg[0] == '-') return UsageError("invalid option '" + arg + "'");
+            return UsageError("unexpected argument '" + arg + "'");
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg == "-h" ? "--help" : arg.substr(0, equals);
+        const bool inlineValue = equals != std::string::npos;
+        if (name == "--help" || name == "--version" || name == "--quiet") {
+            if (inlineValue) return UsageError("option '" + name + "' doesn't allow an argument");
+            if (name == "--help") {
+                std::fputs(kUsage, stdout);
+                return 0;
+            }
+            if (name == "--version") {
+                std::puts("velbrook-server (Velbrook) " VELBROOK_VERSION);
+                return 0;
+            }
             s.logRequests = false;
             continue;
         }
         std::string* target = nullptr;
-        if (arg == "--listen") target = &listen;
-        else if (arg == "--db") target = &s.database;
-        else if (arg == "--app-id") target = &s.appId;
-        else if (arg == "--rest-key") target = &s.restKey;
-        else if (arg == "--base-path") target = &s.basePath;
-        else if (arg == "--tls-cert") target = &s.tlsCertFile;
-        else if (arg == "--tls-key") target = &s.tlsKeyFile;
-        else if (arg == "--threads") target = &threads;
-        else if (arg == "--db-connections") target = &dbConnections;
-        else if (arg == "--auth-per-minute") target = &authPerMinute;
-        else if (arg == "--auth-burst") target = &authBurst;
-        if (!target) {
-            std::fprintf(stderr, "velbrook-server: unknown option %s (see --help)\n", arg.c_str());
-            return 2;
+        for (const auto& [option, field] : valued)
+            if (name == option) target = field;
+        if (!target) return UsageError("unrecognized option '" + name + "'");
+        if (inlineValue) {
+            *target = arg.substr(equals + 1);
+        } else {
+            if (i + 1 >= argc) return UsageError("option '" + name + "' requires an argument");
+            *target = argv[++i];
         }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "velbrook-server: %s needs a value\n", arg.c_str());
-            return 2;
-        }
-        *target = argv[++i];
     }
-    if (!ParseListen(listen, s)) {
-        std::fprintf(stderr, "velbrook-server: bad --listen %s (expected HOST:PORT)\n", listen.c_str());
-        return 2;
-    }
+    if (!ParseListen(listen, s)) return UsageError("bad --listen " + listen + " (expected HOST:PORT)");
     double number = 0;
     auto numeric = [&](const std::string& value, const char* name, auto apply) {
         if (value.empty()) return true;
         if (!ParseNumber(value, number)) {
-            std::fprintf(stderr, "velbrook-server: bad %s %s\n", name, value.c_str());
+            UsageError(std::string("bad ") + name + " " + value + " (expected a number above 0)");
             return false;
         }
         apply(number);
@@ -125,10 +152,8 @@ int main(int argc, char** argv) {
         !numeric(authPerMinute, "--auth-per-minute", [&](double v) { s.authPerMinute = v; }) ||
         !numeric(authBurst, "--auth-burst", [&](double v) { s.authBurst = v; }))
         return 2;
-    if (s.database.empty() || s.appId.empty() || s.restKey.empty()) {
-        std::fputs("velbrook-server: --db, --app-id and --rest-key are required (see --help)\n", stderr);
-        return 2;
-    }
+    if (s.database.empty() || s.appId.empty() || s.restKey.empty())
+        return UsageError("--db, --app-id and --rest-key are required");
     while (s.basePath.size() > 1 && s.basePath.back() == '/') s.basePath.pop_back();
     if (s.basePath == "/") s.basePath.clear();
 

@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -76,8 +77,11 @@ protected:
     void SetUp() override {
         db = std::make_unique<TestDatabase>(GetParam());
         if (!db->SkipReason().empty()) GTEST_SKIP() << db->SkipReason();
-        folder = std::filesystem::temp_directory_path() / ("velbrook-logs-" + std::to_string(getpid()) + "-" +
-                                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test's name ends in "/Sqlite" or "/Postgres": one folder, not a folder in
+        // a folder that TearDown would leave behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        folder = std::filesystem::temp_directory_path() / ("velbrook-logs-" + std::to_string(getpid()) + "-" + name);
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

@@ -103,17 +103,45 @@ TEST_P(Routes, every_route_answers_with_its_success_or_error_shape) {
     }
 }
 
-TEST_P(Routes, wrong_application_credentials_are_refused_on_every_route) {
+TEST_P(Routes, wrong_application_credentials_are_refused_on_every_route_but_health) {
     for (auto [appId, restKey] : {std::pair{"test-app", "wrong"}, {"wrong", "test-key"}, {"", "test-key"}, {"test-app", ""}}) {
         SCOPED_TRACE(std::string(appId) + "/" + restKey);
         TestClient other(server.Port(), appId, restKey);
-        for (auto [method, path] : {std::pair{"GET", "/health"}, {"POST", "/users"}, {"GET", "/classes/Present"}}) {
+        for (auto [method, path] : {std::pair{"POST", "/users"}, {"GET", "/users/me"}, {"GET", "/classes/Present"}}) {
             Reply r = other.Call(method, path, R"({"username":"eve","password":"x"})", alice);
             EXPECT_EQ(r.status, 403) << method << " " << path;
         }
     }
     // eve was never created.
     EXPECT_EQ(client->Call("GET", "/login", "", std::nullopt, {{"username", "eve"}, {"password", "x"}}).status, 404);
+}
+
+// Guards against a health probe from a load balancer or a container runtime, which sends no
+// application keys, being refused (the instance would be taken out of service), and against the
+// answer carrying anything beyond "it serves".
+TEST_P(Routes, health_answers_without_application_keys_and_says_only_ok) {
+    httplib::Client bare("127.0.0.1", server.Port());
+    auto got = bare.Get("/parse/health");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(json::parse(got->body, nullptr, false), json({{"status", "ok"}})) << got->body;
+    auto head = bare.Head("/parse/health");
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_TRUE(head->body.empty());
+    auto post = bare.Post("/parse/health", "", "application/json");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 405);
+
+    // Wrong keys or a stale session change nothing either: the probe looks at neither.
+    TestClient wrong(server.Port(), "wrong", "wrong");
+    Reply r = wrong.Call("GET", "/health", "", std::string("0123456789abcdef"));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, json({{"status", "ok"}}));
+    // Outside the base path it is an unknown route like any other.
+    auto outside = bare.Get("/health");
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->status, 404);
 }
 
 TEST_P(Routes, sessions_are_per_log_in_and_end_with_log_out) {
