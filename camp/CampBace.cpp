@@ -111,7 +111,7 @@ void CampBace::Commit() {
 
 void CampBace::SetEdit() {
     currentState = State::Edit;
-    if (GameManager* gm = GameManager::Instance()) gm->SetTargetModel(gameObject());
+    if (GameManager* gm = GameManager::Instance()) gm->TargetModel(gameObject());
     Commit();
 }
 

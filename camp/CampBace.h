@@ -33,7 +33,7 @@ public:
     float defaultRotate = 0;            // y Euler angle in the scene, degrees
 
     bool Changed() const { return changed; }
-    void SetChanged(bool value) { changed = value; }
+    void Changed(bool value) { changed = value; }
     bool IsEdit() const { return currentState != State::Normal; }
     bool IsMaxLevel() const { return level >= MaxLevel; }
 

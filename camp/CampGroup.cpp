@@ -51,7 +51,7 @@ void CampGroup::EndEdit() {
     if (gm && gm->CampManager) gm->CampManager->EndEdit();
     // FIXME: the camera returns to its normal state and the HUD hides its edit menu here once
     // the camera manager and the HUD exist.
-    if (gm) gm->SetTargetModel(nullptr);
+    if (gm) gm->TargetModel(nullptr);
 }
 
 }  // namespace Velbrook

@@ -155,7 +155,7 @@ void GameManager::DebugArea() {
     for (const auto& n : names) Engine::Log::Info(n);
 }
 
-void GameManager::SetTargetModel(Engine::GameObject* obj) {
+void GameManager::TargetModel(Engine::GameObject* obj) {
     targetModel = obj;
     if (targetModelManager) targetModelManager->SetModel(obj);
 }

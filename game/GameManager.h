@@ -56,7 +56,8 @@ public:
 
     // The current record. Replaced at every ReadPlayerData: keep no references across a resume.
     const std::shared_ptr<PlayerData>& PlayerSaveData() const { return playerData; }
-    void SetTargetModel(Engine::GameObject* obj);
+    // Write-only: the object the edit highlight follows (null clears it).
+    void TargetModel(Engine::GameObject* obj);
 
     void ReadPlayerData();
     void SavePlayerData();
