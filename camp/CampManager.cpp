@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
+#include "game/Saturating.h"
 
 namespace Velbrook {
 
@@ -23,7 +24,7 @@ void CampManager::OnStart() {
 void CampManager::OnUpdate() {
     autoMaterialAddTime += static_cast<float>(Engine::Time::deltaTime);
     if (autoMaterialAddTime >= AutoMaterialTime) {
-        if (GameManager* gm = GameManager::Instance()) gm->AddPoint(10 * GetChestLevel() + 10);
+        if (GameManager* gm = GameManager::Instance()) gm->AddPoint(AddSaturated(MulSaturated(10, GetChestLevel()), 10));
         autoMaterialAddTime = 0;
     }
 }
@@ -42,6 +43,7 @@ int32_t CampManager::LevelOf(CampType type) const {
 int32_t CampManager::GetChestLevel() const { return LevelOf(CampType::Chest); }
 int32_t CampManager::GetBagLevel() const { return LevelOf(CampType::Goods); }
 int32_t CampManager::GetOarLevel() const { return LevelOf(CampType::Oar); }
+int32_t CampManager::GetBagMax() const { return AddSaturated(MulSaturated(2, GetBagLevel()), 5); }
 
 CampGroup* CampManager::GetGroup(int32_t id) const {
     for (const auto& g : CampGroupList)
@@ -110,11 +112,10 @@ void CampManager::EndEdit() {
     state = State::Normal;
 }
 
+// The record has its lists and no null entries (GameManager::CompleteRecord).
 void CampManager::ReadCampData(const PlayerData& data) {
-    if (!data.campData) return;
     std::vector<CampBace*> camps = FindCamps();
     for (const auto& c : *data.campData) {
-        if (!c) continue;
         for (CampBace* camp : camps)
             if (camp->uniqueID == c->uniqueID) {
                 camp->SetCampData(c->level, c->editX, c->editY, c->editRotate);
