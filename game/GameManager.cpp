@@ -200,7 +200,7 @@ void GameManager::TargetModel(Engine::GameObject* obj) {
 // ------------------------------------------------------------------ goods
 
 std::shared_ptr<ItemMasterData> GameManager::MasterRow(int32_t itemID) const {
-    if (!MasterManager || !MasterManager->ItemMaster) return nullptr;
+    if (!MasterManager) return nullptr;  // a bare test scene; the table itself always exists
     return MasterManager->ItemMaster->GetMasterDataByItemID(itemID);
 }
 
