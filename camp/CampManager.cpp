@@ -1,5 +1,6 @@
 #include "camp/CampManager.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
@@ -76,35 +77,41 @@ bool CampManager::CheckOreArea(Engine::Vector3 target) const {
 }
 
 void CampManager::SetFirstTargetCamp() {
+    CampGroup* first = GetFirstGroup();
+    VELBROOK_CHECK(first, "the camp scene holds at least one camp group");
     state = State::Edit;
-    if (CampGroup* g = GetFirstGroup()) g->StartEdit();
+    first->StartEdit();
+    // From here on, state is Edit exactly while this group edits: the group leaves Edit only in
+    // its EndEdit, which ends the manager's edit too, and the manager's EndEdit ends the group's.
+    // The forwarding below therefore always finds the group (EditGroup()).
+}
+
+CampGroup& CampManager::EditGroup() const {
+    CampGroup* g = GetEditGroup();
+    VELBROOK_CHECK(g, "the camp manager is in Edit without an editing group");
+    return *g;
 }
 
 void CampManager::SetEditCamp(CampBace* camp) {
     SetFirstTargetCamp();
-    if (CampGroup* g = GetEditGroup()) g->SetEditCamp(camp);
+    EditGroup().SetEditCamp(camp);
     // FIXME: the HUD shows its edit menu here once it exists.
 }
 
 void CampManager::SetEditDrag(Engine::Vector3 drag) {
-    if (state != State::Edit) return;
-    if (CampGroup* g = GetEditGroup()) g->SetEditDrag(drag);
+    if (state == State::Edit) EditGroup().SetEditDrag(drag);
 }
 void CampManager::SetEditMove() {
-    if (state != State::Edit) return;
-    if (CampGroup* g = GetEditGroup()) g->SetMove();
+    if (state == State::Edit) EditGroup().SetMove();
 }
 void CampManager::SetEdit() {
-    if (state != State::Edit) return;
-    if (CampGroup* g = GetEditGroup()) g->SetEdit();
+    if (state == State::Edit) EditGroup().SetEdit();
 }
 void CampManager::SetEditRotate() {
-    if (state != State::Edit) return;
-    if (CampGroup* g = GetEditGroup()) g->SetRotate();
+    if (state == State::Edit) EditGroup().SetRotate();
 }
 void CampManager::SetEditChange() {
-    if (state != State::Edit) return;
-    if (CampGroup* g = GetEditGroup()) g->SetChange();
+    if (state == State::Edit) EditGroup().SetChange();
 }
 
 void CampManager::EndEdit() {

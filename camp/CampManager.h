@@ -68,6 +68,8 @@ protected:
 
 private:
     int32_t LevelOf(CampType type) const;
+    // The editing group, which exists whenever state is Edit (see SetFirstTargetCamp).
+    CampGroup& EditGroup() const;
 };
 
 }  // namespace Velbrook
