@@ -5,8 +5,9 @@
 //
 // Saves happen exactly at: an item picked into the collection (AddItem), an item put into the bag
 // with AddBagWithSave, each bag entry moved by RecvBag and once more after it, AddPoint, a paid
-// cost (RemoveMaterial), a camp level-up, and the application pause. Lottery ticks, offline bag
-// items and direct record edits reach the store only with the next save.
+// cost (RemoveMaterial), a camp level-up, the application pause, and a resume that follows a
+// refused save. Lottery ticks, offline bag items and direct record edits reach the store only
+// with the next save.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,7 +58,8 @@ public:
     std::string PlayerName;
     int32_t SearchArea = 0;  // set in the scene; no rule reads it
 
-    // The current record. Replaced at every ReadPlayerData: keep no references across a resume.
+    // The current record. Replaced at every ReadPlayerData but the one after a refused save:
+    // keep no references across a resume.
     const std::shared_ptr<PlayerData>& PlayerSaveData() const { return playerData; }
     // Write-only: the object the edit highlight follows (null clears it).
     void TargetModel(Engine::GameObject* obj);
