@@ -135,7 +135,7 @@ void GameManager::CompleteRecord() {
     // no list holds a null entry, and every item entry has its row with a material list. The
     // rules below and the camp rely on this and do not test it again; only ReadPlayerData
     // replaces the record, and it passes here first.
-    VELBROOK_CHECK(p.campData && p.decoData && p.materialData && p.itemData && p.bagData, "the record's lists");
+    VELBROOK_CHECK(p.campData && p.decoData && p.materialData && p.itemData && p.bagData && p.getData, "the record's lists");
 }
 
 void GameManager::GrantOfflineProgress() {
