@@ -6,6 +6,7 @@
 #include "field/EffectManager.h"
 #include "field/SoundManager.h"
 #include "game/GameManager.h"
+#include "game/Saturating.h"
 
 namespace Velbrook {
 
@@ -19,40 +20,21 @@ void CampBace::OnLateUpdate() {
     // FIXME: while editing, the HUD's floating edit menu follows this building once the HUD exists.
 }
 
-int32_t CampBace::AvailablePoints() const {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->playerData) return 0;
-    int64_t available = 0;
-    for (const auto& m : *gm->playerData->materialData)
-        if (m && m->materialMasterID == 1) {
-            available += m->num;
-            break;
-        }
-    auto held = gm->GetMaterialByItem();  // named: a temporary would die before the loop
-    for (const auto& m : *held)
-        if (m->materialMasterID == 1) {
-            available += m->num;
-            break;
-        }
-    return static_cast<int32_t>(std::min<int64_t>(available, INT32_MAX));
-}
+int32_t CampBace::Cost() const { return MulSaturated(MulSaturated(level, level), 100); }
 
-bool CampBace::CheckLevelUP() const {
-    if (level >= MaxLevel) return false;
-    return AvailablePoints() >= Cost();
-}
+// The points test is the goods rules' own (loose points plus what the collection holds).
+bool CampBace::CheckLevelUP() const { return level < MaxLevel && GameManager::Instance()->CheckPoint(Cost()); }
 
 bool CampBace::ProcLevelUP() {
-    if (level >= MaxLevel) return false;
+    if (!CheckLevelUP()) return false;
     const int32_t cost = Cost();
-    if (AvailablePoints() < cost) return false;
     Engine::List<std::shared_ptr<MaterialNumData>> price;
     auto entry = std::make_shared<MaterialNumData>();
-    entry->materialMasterID = 1;
+    entry->materialMasterID = kPointMaterialID;
     entry->num = cost;
     price.Add(entry);
     GameManager::Instance()->RemoveMaterial(price);
-    level = std::min(level + 1, MaxLevel);
+    level = std::min(level + 1, MaxLevel);  // level < MaxLevel here, so level + 1 is in range
     return true;
 }
 
@@ -111,7 +93,7 @@ void CampBace::Commit() {
 
 void CampBace::SetEdit() {
     currentState = State::Edit;
-    if (GameManager* gm = GameManager::Instance()) gm->SetTargetModel(gameObject());
+    if (GameManager* gm = GameManager::Instance()) gm->TargetModel(gameObject());
     Commit();
 }
 

@@ -33,12 +33,13 @@ public:
     float defaultRotate = 0;            // y Euler angle in the scene, degrees
 
     bool Changed() const { return changed; }
-    void SetChanged(bool value) { changed = value; }
+    void Changed(bool value) { changed = value; }
     bool IsEdit() const { return currentState != State::Normal; }
     bool IsMaxLevel() const { return level >= MaxLevel; }
 
-    // Price of the next level in points.
-    int32_t Cost() const { return level * level * 100; }
+    // Price of the next level in points: level × level × 100, saturated at the 32-bit bounds (a
+    // stored level can be anything, and a wrapped price would make the level free).
+    int32_t Cost() const;
     bool CheckLevelUP() const;
     // Pays and raises the level; false (and nothing changed) when too poor or at the top.
     bool ProcLevelUP();
@@ -70,8 +71,6 @@ private:
     void Commit();
     void ApplyPosition();
     void ApplyRotation();
-    // Points available: loose material 1 plus what the collection holds of it.
-    int32_t AvailablePoints() const;
     bool changed = false;
 };
 

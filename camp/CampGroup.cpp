@@ -52,7 +52,7 @@ void CampGroup::EndEdit() {
     if (gm && gm->CampManager) gm->CampManager->EndEdit();
     if (gm && gm->CameraManager) gm->CameraManager->SetNormal();
     // FIXME: the HUD hides its edit menu here once the HUD exists.
-    if (gm) gm->SetTargetModel(nullptr);
+    if (gm) gm->TargetModel(nullptr);
 }
 
 }  // namespace Velbrook

@@ -1,8 +1,10 @@
 #include "camp/CampManager.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
+#include "game/Saturating.h"
 
 namespace Velbrook {
 
@@ -23,7 +25,7 @@ void CampManager::OnStart() {
 void CampManager::OnUpdate() {
     autoMaterialAddTime += static_cast<float>(Engine::Time::deltaTime);
     if (autoMaterialAddTime >= AutoMaterialTime) {
-        if (GameManager* gm = GameManager::Instance()) gm->AddPoint(10 * GetChestLevel() + 10);
+        if (GameManager* gm = GameManager::Instance()) gm->AddPoint(AddSaturated(MulSaturated(10, GetChestLevel()), 10));
         autoMaterialAddTime = 0;
     }
 }
@@ -42,6 +44,7 @@ int32_t CampManager::LevelOf(CampType type) const {
 int32_t CampManager::GetChestLevel() const { return LevelOf(CampType::Chest); }
 int32_t CampManager::GetBagLevel() const { return LevelOf(CampType::Goods); }
 int32_t CampManager::GetOarLevel() const { return LevelOf(CampType::Oar); }
+int32_t CampManager::GetBagMax() const { return AddSaturated(MulSaturated(2, GetBagLevel()), 5); }
 
 CampGroup* CampManager::GetGroup(int32_t id) const {
     for (const auto& g : CampGroupList)
@@ -74,35 +77,41 @@ bool CampManager::CheckOreArea(Engine::Vector3 target) const {
 }
 
 void CampManager::SetFirstTargetCamp() {
+    CampGroup* first = GetFirstGroup();
+    VELBROOK_CHECK(first, "the camp scene holds at least one camp group");
     state = State::Edit;
-    if (CampGroup* g = GetFirstGroup()) g->StartEdit();
+    first->StartEdit();
+    // From here on, state is Edit exactly while this group edits: the group leaves Edit only in
+    // its EndEdit, which ends the manager's edit too, and the manager's EndEdit ends the group's.
+    // The forwarding below therefore always finds the group (EditGroup()).
+}
+
+CampGroup& CampManager::EditGroup() const {
+    CampGroup* g = GetEditGroup();
+    VELBROOK_CHECK(g, "the camp manager is in Edit without an editing group");
+    return *g;
 }
 
 void CampManager::SetEditCamp(CampBace* camp) {
     SetFirstTargetCamp();
-    if (CampGroup* g = GetEditGroup()) g->SetEditCamp(camp);
+    EditGroup().SetEditCamp(camp);
     // FIXME: the HUD shows its edit menu here once it exists.
 }
 
 void CampManager::SetEditDrag(Engine::Vector3 drag) {
-    if (state != State::Edit) return;
-    if (CampGroup* g = GetEditGroup()) g->SetEditDrag(drag);
+    if (state == State::Edit) EditGroup().SetEditDrag(drag);
 }
 void CampManager::SetEditMove() {
-    if (state != State::Edit) return;
-    if (CampGroup* g = GetEditGroup()) g->SetMove();
+    if (state == State::Edit) EditGroup().SetMove();
 }
 void CampManager::SetEdit() {
-    if (state != State::Edit) return;
-    if (CampGroup* g = GetEditGroup()) g->SetEdit();
+    if (state == State::Edit) EditGroup().SetEdit();
 }
 void CampManager::SetEditRotate() {
-    if (state != State::Edit) return;
-    if (CampGroup* g = GetEditGroup()) g->SetRotate();
+    if (state == State::Edit) EditGroup().SetRotate();
 }
 void CampManager::SetEditChange() {
-    if (state != State::Edit) return;
-    if (CampGroup* g = GetEditGroup()) g->SetChange();
+    if (state == State::Edit) EditGroup().SetChange();
 }
 
 void CampManager::EndEdit() {
@@ -110,11 +119,10 @@ void CampManager::EndEdit() {
     state = State::Normal;
 }
 
+// The record has its lists and no null entries (GameManager::CompleteRecord).
 void CampManager::ReadCampData(const PlayerData& data) {
-    if (!data.campData) return;
     std::vector<CampBace*> camps = FindCamps();
     for (const auto& c : *data.campData) {
-        if (!c) continue;
         for (CampBace* camp : camps)
             if (camp->uniqueID == c->uniqueID) {
                 camp->SetCampData(c->level, c->editX, c->editY, c->editRotate);

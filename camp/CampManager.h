@@ -30,7 +30,8 @@ public:
     int32_t GetChestLevel() const;
     int32_t GetBagLevel() const;
     int32_t GetOarLevel() const;
-    int32_t GetBagMax() const { return 2 * GetBagLevel() + 5; }
+    // 2 × level + 5 items, saturated (a stored level can be anything).
+    int32_t GetBagMax() const;
     CampBace* GetCamp(CampType type) const;
     CampBace* GetOreCamp() const { return GetCamp(CampType::Oar); }
     CampGroup* GetGroup(int32_t id) const;
@@ -42,7 +43,8 @@ public:
     // Inside the ore works' open area, measured on the ground plane:
     // distance < (level + 1) × 2.6 + 4.0 metres.
     bool CheckOreArea(Engine::Vector3 target) const;
-    static float OreAreaRadius(int32_t oreLevel) { return static_cast<float>(oreLevel + 1) * 2.6f + 4.0f; }
+    // In float from the start: level + 1 would overflow at the top of the stored range.
+    static float OreAreaRadius(int32_t oreLevel) { return (static_cast<float>(oreLevel) + 1.0f) * 2.6f + 4.0f; }
 
     void SetFirstTargetCamp();
     void SetEditCamp(CampBace* camp);
@@ -66,6 +68,8 @@ protected:
 
 private:
     int32_t LevelOf(CampType type) const;
+    // The editing group, which exists whenever state is Edit (see SetFirstTargetCamp).
+    CampGroup& EditGroup() const;
 };
 
 }  // namespace Velbrook

@@ -217,17 +217,27 @@ void BuildLight(Engine::Runtime& rt) {
     sun->transform().localPosition = setting->lightData[1]->lightTrans->transform().position();
 }
 
+// From any state to `to` as soon as the parameter "state" equals `value`, without waiting for
+// the current state's exit time.
+Engine::AnimatorTransition WhenStateIs(int value, const char* to) {
+    return {.from = "",
+            .to = to,
+            .conditions = {{"state", Engine::AnimatorCondition::Mode::Equals, value}},
+            .hasExitTime = false,
+            .exitTime = 1,
+            .canTransitionToSelf = false};
+}
+
 std::shared_ptr<const Engine::AnimatorController> CharacterController() {
     auto c = std::make_shared<Engine::AnimatorController>();
     c->name = "Character";
     c->parameters = {{"state", 0}};
     Engine::AnimatorLayer layer;
-    layer.states = {{"Idle", 1.0f, 1, true, {}}, {"Walk", 0.8f, 1, true, {}}, {"Pick", 0.6f, 1, false, {}}};
+    layer.states = {{.name = "Idle", .length = 1.0f, .speed = 1, .loop = true, .events = {}},
+                    {.name = "Walk", .length = 0.8f, .speed = 1, .loop = true, .events = {}},
+                    {.name = "Pick", .length = 0.6f, .speed = 1, .loop = false, .events = {}}};
     layer.defaultState = "Idle";
-    using M = Engine::AnimatorCondition::Mode;
-    layer.transitions = {{"", "Idle", {{"state", M::Equals, 0}}, false, 1, false},
-                         {"", "Walk", {{"state", M::Equals, 1}}, false, 1, false},
-                         {"", "Pick", {{"state", M::Equals, 2}}, false, 1, false}};
+    layer.transitions = {WhenStateIs(0, "Idle"), WhenStateIs(1, "Walk"), WhenStateIs(2, "Pick")};
     c->layers.push_back(layer);
     return c;
 }
@@ -237,12 +247,11 @@ std::shared_ptr<const Engine::AnimatorController> ShakeController(const char* na
     c->name = name;
     c->parameters = {{"state", 0}};
     Engine::AnimatorLayer layer;
-    layer.states = {{"Idle", 1.0f, 1, true, {}}, {"Play", playSeconds, 1, false, {}}, {"End", 0.5f, 1, false, {}}};
+    layer.states = {{.name = "Idle", .length = 1.0f, .speed = 1, .loop = true, .events = {}},
+                    {.name = "Play", .length = playSeconds, .speed = 1, .loop = false, .events = {}},
+                    {.name = "End", .length = 0.5f, .speed = 1, .loop = false, .events = {}}};
     layer.defaultState = "Idle";
-    using M = Engine::AnimatorCondition::Mode;
-    layer.transitions = {{"", "Play", {{"state", M::Equals, 1}}, false, 1, false},
-                         {"", "End", {{"state", M::Equals, 2}}, false, 1, false},
-                         {"", "Idle", {{"state", M::Equals, 0}}, false, 1, false}};
+    layer.transitions = {WhenStateIs(1, "Play"), WhenStateIs(2, "End"), WhenStateIs(0, "Idle")};
     c->layers.push_back(layer);
     return c;
 }

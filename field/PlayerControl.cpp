@@ -42,7 +42,7 @@ ItemSprite* PlayerControl::GetNearItem() const {
 
 void PlayerControl::OnLateUpdate() {
     GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->playerData) return;
+    if (!gm) return;  // the record itself exists from the game scene's start (GameManager::CompleteRecord)
     if (gm->IsBagMax()) {
         SetState(0);
         return;

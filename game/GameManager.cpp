@@ -7,6 +7,7 @@
 #include "records/LocalDataCreater.h"
 #include "camp/CampBace.h"
 #include "camp/CampManager.h"
+#include "engine/core/Check.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
@@ -15,6 +16,7 @@
 #include "field/CameraManager.h"
 #include "field/ItemSprite.h"
 #include "field/ModelTarget.h"
+#include "game/Saturating.h"
 #include "records/DateStamp.h"
 
 namespace Velbrook {
@@ -22,14 +24,28 @@ namespace Velbrook {
 namespace {
 constexpr const char* kItemSpriteFolder = "Items/Textures/Item";
 
-int32_t CapAdd(int32_t a, int32_t b, int32_t cap) {
-    int64_t sum = static_cast<int64_t>(a) + b;
-    return static_cast<int32_t>(std::min<int64_t>(sum, cap));
+// a + b, but no higher than cap (a stored count above the cap comes down to it).
+int32_t CapAdd(int32_t a, int32_t b, int32_t cap) { return SaturateToInt32(std::min<int64_t>(int64_t{a} + b, cap)); }
+
+// Makes an absent list empty and drops the null entries a damaged save can hold; returns how
+// many it dropped.
+template <class T>
+int DropNulls(std::shared_ptr<Engine::List<T>>& list) {
+    if (!list) list = std::make_shared<Engine::List<T>>();
+    int dropped = 0;
+    while (list->Remove(nullptr)) ++dropped;
+    return dropped;
 }
 
-template <class T>
-void EnsureList(RecordList<T>& list) {
-    if (!list) list = NewRecordList<T>();
+// An item entry is kept only with its row, and the row with a material list without nulls.
+int DropRowlessItems(RecordList<ItemNumData>& list) {
+    int dropped = DropNulls(list);
+    std::vector<std::shared_ptr<ItemNumData>> rowless;
+    for (const auto& entry : *list)
+        if (!entry->itemMaster) rowless.push_back(entry);
+        else dropped += DropNulls(entry->itemMaster->materialData);
+    for (const auto& entry : rowless) list->Remove(entry);
+    return dropped + static_cast<int>(rowless.size());
 }
 }  // namespace
 
@@ -58,7 +74,7 @@ void GameManager::OnUpdate() {
     timeStart += static_cast<float>(Engine::Time::deltaTime);
     if (timeStart >= 1.0f) {
         timeStart -= 1.0f;
-        playerData->gachaTime += 1;
+        playerData->gachaTime = AddSaturated(playerData->gachaTime, int64_t{1});
         CheckGachaTime();
     }
 }
@@ -73,6 +89,27 @@ void GameManager::OnPause(bool paused) {
 }
 
 void GameManager::ReadPlayerData() {
+    // A refused save leaves an older record in the store; reading it would take back everything
+    // since. The record in memory is then the newest there is: keep it and store it again.
+    const bool keepInMemory = lastSaveRefused;
+    if (keepInMemory)
+        Engine::Log::Warning("the last save was refused: the record in memory is kept instead of the stored one, and saved again");
+    else
+        LoadStoredRecord();
+    if (!playerData) {
+        playerData = std::make_shared<PlayerData>();
+        playerData->gachaCount = 1;
+    }
+    CompleteRecord();
+    GrantOfflineProgress();
+    CheckGachaTime();
+    if (CampManager) CampManager->ReadCampData(*playerData);
+    UpdateUI();
+    loadComplete = true;
+    if (keepInMemory) SavePlayerData();
+}
+
+void GameManager::LoadStoredRecord() {
     Engine::PreferencesStore& prefs = Engine::Runtime::Current().preferences();
     try {
         LocalDataCreater store(prefs);
@@ -86,42 +123,41 @@ void GameManager::ReadPlayerData() {
         if (!raw.empty() && prefs.SetString(kUnreadableKey, raw) == Engine::WriteStatus::Ok)
             Engine::Log::Warning(std::string("kept the unreadable save under ") + kUnreadableKey);
     }
-    if (!playerData) {
-        playerData = std::make_shared<PlayerData>();
-        playerData->gachaCount = 1;
-    }
-    EnsureList(playerData->campData);
-    EnsureList(playerData->decoData);
-    EnsureList(playerData->materialData);
-    EnsureList(playerData->itemData);
-    EnsureList(playerData->bagData);
-    if (!playerData->getData) playerData->getData = std::make_shared<Engine::List<int32_t>>();
+}
 
-    if (playerData->saveTime != 0) {
-        int32_t elapsed = DateStamp::ElapsedSeconds(playerData->saveTime, Engine::Runtime::Current().clock().Now());
-        playerData->gachaTime += elapsed;
-        if (elapsed >= 30) {
-            // The capacity is that of the buildings as they stand now, before the saved levels
-            // are restored below.
-            auto& random = Engine::Runtime::Current().random();
-            // Once the bag is full no later draw can add anything (and none draws a number), so
-            // the loop may stop there: a stamp from long ago would otherwise mean millions of turns.
-            for (int32_t i = 0, n = elapsed / 30; i < n; ++i) {
-                if (IsBagMax()) break;
-                AddBag(random.Range(1, ITEM_TYPE_MAX));
-            }
-        }
+void GameManager::CompleteRecord() {
+    PlayerData& p = *playerData;
+    int dropped = DropNulls(p.campData) + DropNulls(p.decoData) + DropNulls(p.materialData) +
+                  DropRowlessItems(p.itemData) + DropRowlessItems(p.bagData);
+    if (!p.getData) p.getData = std::make_shared<Engine::List<int32_t>>();
+    if (dropped > 0) Engine::Log::Warning("the save held " + std::to_string(dropped) + " empty entries; they were dropped");
+    // From here on, for as long as the scene lives: the record exists, every list of it exists,
+    // no list holds a null entry, and every item entry has its row with a material list. The
+    // rules below and the camp rely on this and do not test it again; only ReadPlayerData
+    // replaces the record, and it passes here first.
+    VELBROOK_CHECK(p.campData && p.decoData && p.materialData && p.itemData && p.bagData && p.getData, "the record's lists");
+}
+
+void GameManager::GrantOfflineProgress() {
+    if (playerData->saveTime == 0) return;
+    int32_t elapsed = DateStamp::ElapsedSeconds(playerData->saveTime, Engine::Runtime::Current().clock().Now());
+    playerData->gachaTime = AddSaturated(playerData->gachaTime, int64_t{elapsed});
+    if (elapsed < 30) return;
+    // The capacity is that of the buildings as they stand now, before the saved levels are
+    // restored by ReadPlayerData.
+    auto& random = Engine::Runtime::Current().random();
+    // Once the bag is full no later draw can add anything (and none draws a number), so the loop
+    // may stop there: a stamp from long ago would otherwise mean millions of turns.
+    for (int32_t i = 0, n = elapsed / 30; i < n; ++i) {
+        if (IsBagMax()) break;
+        AddBag(random.Range(1, ITEM_TYPE_MAX));
     }
-    CheckGachaTime();
-    if (CampManager) CampManager->ReadCampData(*playerData);
-    UpdateUI();
-    loadComplete = true;
 }
 
 void GameManager::CheckGachaTime() {
     if (playerData->gachaTime < kGachaPeriod) return;
     int64_t periods = playerData->gachaTime / kGachaPeriod;
-    playerData->gachaCount = static_cast<int32_t>(std::min<int64_t>(playerData->gachaCount + periods, INT32_MAX));
+    playerData->gachaCount = SaturateToInt32(playerData->gachaCount + periods);
     if (playerData->gachaCount > kGachaBankMax) {
         playerData->gachaCount = kGachaBankMax;
         playerData->gachaTime = 0;
@@ -136,7 +172,8 @@ void GameManager::SavePlayerData() {
     if (CampManager) playerData->campData = CampManager->GetCampData();
     playerData->saveTime = DateStamp::FromTime(Engine::Runtime::Current().clock().Now());
     LocalDataCreater store(Engine::Runtime::Current().preferences());
-    if (!store.Save(kSaveKey, *playerData))
+    lastSaveRefused = !store.Save(kSaveKey, *playerData);
+    if (lastSaveRefused)
         Engine::Log::Warning("the save was refused: " + Engine::Runtime::Current().preferences().refusal());
 }
 
@@ -155,7 +192,7 @@ void GameManager::DebugArea() {
     for (const auto& n : names) Engine::Log::Info(n);
 }
 
-void GameManager::SetTargetModel(Engine::GameObject* obj) {
+void GameManager::TargetModel(Engine::GameObject* obj) {
     targetModel = obj;
     if (targetModelManager) targetModelManager->SetModel(obj);
 }
@@ -163,16 +200,15 @@ void GameManager::SetTargetModel(Engine::GameObject* obj) {
 // ------------------------------------------------------------------ goods
 
 std::shared_ptr<ItemMasterData> GameManager::MasterRow(int32_t itemID) const {
-    if (!MasterManager || !MasterManager->ItemMaster) return nullptr;
+    if (!MasterManager) return nullptr;  // a bare test scene; the table itself always exists
     return MasterManager->ItemMaster->GetMasterDataByItemID(itemID);
 }
 
 void GameManager::AddBag(int32_t itemMasterID) {
-    if (!playerData) return;
     if (auto row = MasterRow(itemMasterID)) {
         bool found = false;
-        for (auto& entry : *playerData->bagData)
-            if (entry && entry->itemMaster && entry->itemMaster->itemID == itemMasterID) {
+        for (auto& entry : *Record().bagData)
+            if (entry->itemMaster->itemID == itemMasterID) {
                 entry->num = CapAdd(entry->num, 1, ITEM_MAX);
                 found = true;
                 break;
@@ -181,7 +217,7 @@ void GameManager::AddBag(int32_t itemMasterID) {
             auto entry = std::make_shared<ItemNumData>();
             entry->itemMaster = row;
             entry->num = 1;
-            playerData->bagData->Add(entry);
+            Record().bagData->Add(entry);
         }
     }
     UpdateUI();
@@ -196,11 +232,10 @@ void GameManager::AddBagWithSave(int32_t itemMasterID) {
 void GameManager::RandomAddBag() { AddBag(Engine::Runtime::Current().random().Range(1, ITEM_TYPE_MAX)); }
 
 void GameManager::AddItem(int32_t itemMasterID, int32_t num) {
-    if (!playerData) return;
     if (auto row = MasterRow(itemMasterID)) {
         bool found = false;
-        for (auto& entry : *playerData->itemData)
-            if (entry && entry->itemMaster && entry->itemMaster->itemID == itemMasterID) {
+        for (auto& entry : *Record().itemData)
+            if (entry->itemMaster->itemID == itemMasterID) {
                 entry->num = CapAdd(entry->num, num, ITEM_MAX);
                 found = true;
                 break;
@@ -209,7 +244,7 @@ void GameManager::AddItem(int32_t itemMasterID, int32_t num) {
             auto entry = std::make_shared<ItemNumData>();
             entry->itemMaster = row;
             entry->num = num;
-            playerData->itemData->Add(entry);
+            Record().itemData->Add(entry);
         }
     }
     UpdateUI();
@@ -218,59 +253,57 @@ void GameManager::AddItem(int32_t itemMasterID, int32_t num) {
 
 void GameManager::RecvBag() {
     // A copy: AddItem saves, and the save must not see the bag half moved into a list it walks.
-    std::vector<std::shared_ptr<ItemNumData>> entries(playerData->bagData->begin(), playerData->bagData->end());
-    for (const auto& entry : entries)
-        if (entry && entry->itemMaster) AddItem(entry->itemMaster->itemID, entry->num);
-    playerData->bagData->Clear();
+    std::vector<std::shared_ptr<ItemNumData>> entries(Record().bagData->begin(), Record().bagData->end());
+    for (const auto& entry : entries) AddItem(entry->itemMaster->itemID, entry->num);
+    Record().bagData->Clear();
     SavePlayerData();
 }
 
-int32_t GameManager::GetBagCount() const {
-    int32_t count = 0;
-    if (playerData && playerData->bagData)
-        for (const auto& entry : *playerData->bagData)
-            if (entry) count += entry->num;
+// Counted in 64 bits: a bag of a few entries near the cap would overflow 32.
+int64_t GameManager::BagTotal() const {
+    int64_t count = 0;
+    for (const auto& entry : *Record().bagData) count += entry->num;
     return count;
 }
 
+int32_t GameManager::GetBagCount() const { return SaturateToInt32(BagTotal()); }
+
 int32_t GameManager::BagCapacity() const {
-    int32_t level = CampManager ? CampManager->GetBagLevel() : 1;
-    return 2 * level + 5;
+    // Without a camp (a bare test scene) the capacity is that of level 1, as with no goods stand.
+    return CampManager ? CampManager->GetBagMax() : 2 * 1 + 5;
 }
 
-bool GameManager::IsBagMax() const { return GetBagCount() >= BagCapacity(); }
+bool GameManager::IsBagMax() const { return BagTotal() >= BagCapacity(); }
 
 void GameManager::AddMaterial(int32_t materialID, int32_t num) {
-    for (auto& m : *playerData->materialData)
-        if (m && m->materialMasterID == materialID) {
+    for (auto& m : *Record().materialData)
+        if (m->materialMasterID == materialID) {
             m->num = CapAdd(m->num, num, ITEM_MAX);
             return;
         }
     auto m = std::make_shared<MaterialNumData>();
     m->materialMasterID = materialID;
     m->num = num;
-    playerData->materialData->Add(m);
+    Record().materialData->Add(m);
 }
 
 void GameManager::AddPoint(int32_t num) {
-    AddMaterial(1, num);
+    AddMaterial(kPointMaterialID, num);
     UpdateUI();
     SavePlayerData();
 }
 
 std::shared_ptr<Engine::List<std::shared_ptr<MaterialNumData>>> GameManager::GetMaterialByItem() const {
     auto result = std::make_shared<Engine::List<std::shared_ptr<MaterialNumData>>>();
-    if (!playerData || !playerData->itemData) return result;
-    for (const auto& entry : *playerData->itemData) {
-        if (!entry || !entry->itemMaster || !entry->itemMaster->materialData) continue;
+    for (const auto& entry : *Record().itemData) {
         for (const auto& m : *entry->itemMaster->materialData) {
-            if (!m) continue;
-            // 32-bit arithmetic with wrap-around, as the stored totals have always been counted.
-            int32_t add = static_cast<int32_t>(static_cast<uint32_t>(entry->num) * static_cast<uint32_t>(m->num));
+            // Saturated: counts and amounts are stored numbers, and their product or the total
+            // of a few of them leaves 32 bits long before the counts reach their ceiling.
+            const int32_t add = MulSaturated(entry->num, m->num);
             bool found = false;
             for (auto& r : *result)
                 if (r->materialMasterID == m->materialMasterID) {
-                    r->num = static_cast<int32_t>(static_cast<uint32_t>(r->num) + static_cast<uint32_t>(add));
+                    r->num = AddSaturated(r->num, add);
                     found = true;
                     break;
                 }
@@ -289,28 +322,26 @@ int32_t GameManager::GetPoint() const {
     int64_t total = 0;
     auto held = GetMaterialByItem();  // named: a temporary would die before the loop
     for (const auto& m : *held)
-        if (m->materialMasterID == 1) total += m->num;
-    if (playerData && playerData->materialData)
-        for (const auto& m : *playerData->materialData)
-            if (m && m->materialMasterID == 1) total += m->num;
-    return static_cast<int32_t>(total);
+        if (m->materialMasterID == kPointMaterialID) total += m->num;
+    for (const auto& m : *Record().materialData)
+        if (m->materialMasterID == kPointMaterialID) total += m->num;
+    return SaturateToInt32(total);
 }
 
 bool GameManager::CheckPoint(int32_t point) const {
     int64_t stock = 0, heldPoints = 0;
-    if (playerData && playerData->materialData)
-        for (const auto& m : *playerData->materialData)
-            if (m && m->materialMasterID == 1) {
-                stock = m->num;
-                break;
-            }
+    for (const auto& m : *Record().materialData)
+        if (m->materialMasterID == kPointMaterialID) {
+            stock = m->num;
+            break;
+        }
     auto held = GetMaterialByItem();  // named: a temporary would die before the loop
     for (const auto& m : *held)
-        if (m->materialMasterID == 1) {
+        if (m->materialMasterID == kPointMaterialID) {
             heldPoints = m->num;
             break;
         }
-    return stock + heldPoints >= point;
+    return stock + heldPoints >= point;  // 64 bits: two 32-bit amounts cannot overflow it
 }
 
 void GameManager::RemoveMaterial(const Engine::List<std::shared_ptr<MaterialNumData>>& cost) {
@@ -320,12 +351,13 @@ void GameManager::RemoveMaterial(const Engine::List<std::shared_ptr<MaterialNumD
         int32_t n = due->num;
         while (n > 0) {
             std::shared_ptr<MaterialNumData> stock;
-            for (auto& m : *playerData->materialData)
-                if (m && m->materialMasterID == k && m->num > 0) {
+            for (auto& m : *Record().materialData)
+                if (m->materialMasterID == k && m->num > 0) {
                     stock = m;
                     break;
                 }
             if (stock) {
+                // Both are above 0 here, so the difference stays in range.
                 int32_t left = stock->num - n;
                 if (left >= 0) {
                     stock->num = left;
@@ -336,14 +368,13 @@ void GameManager::RemoveMaterial(const Engine::List<std::shared_ptr<MaterialNumD
                 n = -left;
             }
             std::shared_ptr<ItemNumData> item;
-            for (auto& entry : *playerData->itemData)
-                if (entry && entry->itemMaster && entry->itemMaster->CheckMaterial(k) && entry->num > 0) {
+            for (auto& entry : *Record().itemData)
+                if (entry->itemMaster->CheckMaterial(k) && entry->num > 0) {
                     item = entry;
                     break;
                 }
             if (!item) break;  // the unpaid rest is dropped
-            for (const auto& m : *item->itemMaster->materialData)
-                if (m) AddMaterial(m->materialMasterID, m->num);
+            for (const auto& m : *item->itemMaster->materialData) AddMaterial(m->materialMasterID, m->num);
             item->num = std::max(0, item->num - 1);
         }
     }

@@ -5,14 +5,16 @@
 //
 // Saves happen exactly at: an item picked into the collection (AddItem), an item put into the bag
 // with AddBagWithSave, each bag entry moved by RecvBag and once more after it, AddPoint, a paid
-// cost (RemoveMaterial), a camp level-up, and the application pause. Lottery ticks, offline bag
-// items and direct record edits reach the store only with the next save.
+// cost (RemoveMaterial), a camp level-up, the application pause, and a resume that follows a
+// refused save. Lottery ticks, offline bag items and direct record edits reach the store only
+// with the next save.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Singleton.h"
+#include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/List.h"
 #include "engine/core/Object.h"
@@ -51,13 +53,19 @@ public:
     Engine::Handle<Engine::GameObject> itemSphere;  // template of the field items' marker; set in the scene
     float timeStart = 0;  // seconds of game time towards the lottery clock's next whole second
     bool loadComplete = false;
+    // The latest save was refused by the store, which therefore holds an older record.
+    bool lastSaveRefused = false;
     std::string PlayerName;
     int32_t SearchArea = 0;  // set in the scene; no rule reads it
 
-    // The current record. Replaced at every ReadPlayerData: keep no references across a resume.
+    // The current record. Replaced at every ReadPlayerData but the one after a refused save:
+    // keep no references across a resume.
     const std::shared_ptr<PlayerData>& PlayerSaveData() const { return playerData; }
-    void SetTargetModel(Engine::GameObject* obj);
+    // Write-only: the object the edit highlight follows (null clears it).
+    void TargetModel(Engine::GameObject* obj);
 
+    // Reads the stored record and grants the time away. After a refused save the record in
+    // memory is newer than the stored one: it is kept (and saved again) instead.
     void ReadPlayerData();
     void SavePlayerData();
     void CheckGachaTime();
@@ -95,7 +103,17 @@ protected:
     void OnPause(bool paused) override;
 
 private:
+    // The record, which exists from the end of the first ReadPlayerData on (see CompleteRecord).
+    // The goods rules run only after it: the scene's start reads the record before any update.
+    PlayerData& Record() const {
+        VELBROOK_CHECK(playerData, "a rule reached the player record before its first read");
+        return *playerData;
+    }
+    void LoadStoredRecord();
+    void CompleteRecord();
+    void GrantOfflineProgress();
     std::shared_ptr<ItemMasterData> MasterRow(int32_t itemID) const;
+    int64_t BagTotal() const;
     int32_t BagCapacity() const;
 };
 

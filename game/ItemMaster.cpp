@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "game/MaterialMaster.h"
 
 namespace Velbrook {
 
@@ -70,7 +71,7 @@ void ItemMaster::ReadText(const std::string& text) {
             row->itemName = Engine::String(f[2]);
             row->itemInfo = Engine::String(f[3]);
             auto material = std::make_shared<MaterialNumData>();
-            material->materialMasterID = 1;
+            material->materialMasterID = kPointMaterialID;
             material->num = ParseInt(f[4]);
             row->materialData->Add(material);
             itemMasterList.Add(row);

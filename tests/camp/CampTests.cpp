@@ -261,3 +261,16 @@ TEST(CampRecord, RecordsWithoutABuildingAreSkipped) {
     EXPECT_EQ(g.building(CampType::Oar).level, 1);
     EXPECT_EQ(g.camp().GetCampData()->Count(), 3);
 }
+
+// The edit forwarding relies on a group being there whenever the manager is in Edit; a scene
+// without any group is a broken scene, stopped at the first edit instead of editing nothing.
+TEST(CampEditingDeathTest, StartingAnEditInASceneWithoutGroupsStopsTheGame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Engine::Runtime rt{Engine::Services{}};
+            auto* cm = rt.CreateObject("camp")->AddComponent<CampManager>();
+            cm->SetFirstTargetCamp();
+        },
+        "check failed: first: the camp scene holds at least one camp group");
+}

@@ -14,15 +14,25 @@ using Velbrook::PlayerControl;
 
 namespace {
 
+// From any state to `to` as soon as the parameter "state" equals `value`, without waiting for
+// the current state's exit time.
+Engine::AnimatorTransition WhenStateIs(int value, const char* to) {
+    return {.from = "",
+            .to = to,
+            .conditions = {{"state", Engine::AnimatorCondition::Mode::Equals, value}},
+            .hasExitTime = false,
+            .exitTime = 1,
+            .canTransitionToSelf = false};
+}
+
 std::shared_ptr<const Engine::AnimatorController> Controller() {
     auto c = std::make_shared<Engine::AnimatorController>();
     c->parameters = {{"state", 0}};
     Engine::AnimatorLayer layer;
-    layer.states = {{"Idle", 1, 1, true, {}}, {"Walk", 1, 1, true, {}}, {"Pick", 0.5f, 1, false, {}}};
-    using M = Engine::AnimatorCondition::Mode;
-    layer.transitions = {{"", "Idle", {{"state", M::Equals, 0}}, false, 1, false},
-                         {"", "Walk", {{"state", M::Equals, 1}}, false, 1, false},
-                         {"", "Pick", {{"state", M::Equals, 2}}, false, 1, false}};
+    layer.states = {{.name = "Idle", .length = 1, .speed = 1, .loop = true, .events = {}},
+                    {.name = "Walk", .length = 1, .speed = 1, .loop = true, .events = {}},
+                    {.name = "Pick", .length = 0.5f, .speed = 1, .loop = false, .events = {}}};
+    layer.transitions = {WhenStateIs(0, "Idle"), WhenStateIs(1, "Walk"), WhenStateIs(2, "Pick")};
     c->layers.push_back(layer);
     return c;
 }

@@ -20,7 +20,11 @@ struct ObjectWorld : FieldWorld {
               Engine::GameObject* o = r.CreateObject("tree");
               auto c = std::make_shared<Engine::AnimatorController>();
               c->parameters = {{"state", 0}};
-              c->layers.push_back(Engine::AnimatorLayer{"Base Layer", {{"Idle", 1, 1, true, {}}}, "Idle", {}});
+              c->layers.push_back(Engine::AnimatorLayer{
+                  .name = "Base Layer",
+                  .states = {{.name = "Idle", .length = 1, .speed = 1, .loop = true, .events = {}}},
+                  .defaultState = "Idle",
+                  .transitions = {}});
               o->AddComponent<Engine::Animator>()->controller = c;
               auto* fo = o->AddComponent<FieldObject>();
               fo->recast = 10;

@@ -65,13 +65,13 @@ TEST(Highlight, TheMarkerFollowsTheTargetOnTheGround) {
     Engine::GameObject* marker = w.rt->Find("marker");
     Engine::GameObject* thing = w.rt->CreateObject("thing");
     thing->transform().SetPosition({4, 3, -2});
-    gm.SetTargetModel(thing);
+    gm.TargetModel(thing);
     w.front->Step(1.0 / 60);
     EXPECT_TRUE(marker->activeSelf());
     EXPECT_EQ(marker->transform().position(), (Engine::Vector3{4, 0.2f, -2}));
     thing->transform().SetPosition({5, 3, -2});
     w.front->Step(1.0 / 60);
     EXPECT_FLOAT_EQ(marker->transform().position().x, 5);
-    gm.SetTargetModel(nullptr);
+    gm.TargetModel(nullptr);
     EXPECT_FALSE(marker->activeSelf());
 }

@@ -179,3 +179,48 @@ TEST(PauseAndResume, ResumeReplacesTheRecordAndGrantsTheTimeAway) {
     EXPECT_EQ(g.record().gachaTime, 3700);
     EXPECT_EQ(BagCountOf(g.record()), 7);
 }
+
+// A pause save that the store refuses leaves an older record there; the resume must not read it
+// back over the progress made since (the record in memory is the newest), and must store the
+// kept record as soon as the store accepts writes again.
+TEST(PauseAndResume, AResumeAfterARefusedSaveKeepsTheRecordInMemoryAndSavesItAgain) {
+    Game g(At("2026-05-01T10:00:00"));
+    g.Start();
+    g.gm().AddPoint(5);  // stored
+    g.prefs->refuse = true;
+    Engine::LogCapture log;
+    g.gm().AddPoint(100);  // refused, as every write until the disk has room again
+    g.rt->SetPaused(true);
+    EXPECT_TRUE(g.gm().lastSaveRefused);
+    EXPECT_EQ((*g.Saved()->materialData)[0]->num, 5) << "the store holds the older record";
+    auto kept = g.gm().playerData;
+
+    // Still refused at the resume: the record stays, and the store still has the old one.
+    g.clock->Advance(95);
+    g.rt->SetPaused(false);
+    EXPECT_EQ(g.gm().playerData, kept);
+    EXPECT_EQ(g.gm().GetPoint(), 105);
+    EXPECT_EQ(BagCountOf(g.record()), 3) << "the time away is granted all the same";
+    EXPECT_EQ(g.record().gachaTime, 95);
+    EXPECT_TRUE(log.Contains("the record in memory is kept", Engine::LogLevel::Warning));
+    EXPECT_TRUE(g.gm().lastSaveRefused);
+
+    // Accepted again: the next pause and resume store the kept record, then read it as usual.
+    g.rt->SetPaused(true);
+    g.prefs->refuse = false;
+    log.Clear();
+    g.rt->SetPaused(false);
+    EXPECT_EQ(g.gm().playerData, kept);
+    EXPECT_TRUE(log.Contains("the record in memory is kept", Engine::LogLevel::Warning));
+    EXPECT_FALSE(g.gm().lastSaveRefused) << "saved again at the resume";
+    auto saved = g.Saved();
+    EXPECT_EQ((*saved->materialData)[0]->num, 105);
+    EXPECT_EQ(BagCountOf(*saved), 3);
+    EXPECT_EQ(saved->gachaTime, 95);
+    log.Clear();
+    g.rt->SetPaused(true);
+    g.rt->SetPaused(false);
+    EXPECT_NE(g.gm().playerData, kept) << "with the saves accepted, a resume reads the store again";
+    EXPECT_EQ(g.gm().GetPoint(), 105);
+    EXPECT_FALSE(log.Contains("the record in memory is kept"));
+}

@@ -98,7 +98,7 @@ TEST(Goods, PointsAndPayingAsATable) {
         Game g;
         g.Start();
         GameManager& gm = g.gm();
-        if (c.stock >= 0) gm.AddMaterial(1, c.stock);
+        if (c.stock >= 0) gm.AddMaterial(kPointMaterialID, c.stock);
         if (c.quarters > 0) gm.AddItem(200, c.quarters);
         EXPECT_EQ(gm.GetPoint(), c.pointsBefore) << c.what;
         EXPECT_TRUE(gm.CheckPoint(c.pointsBefore)) << c.what;
@@ -106,12 +106,12 @@ TEST(Goods, PointsAndPayingAsATable) {
         int saves = g.prefs->saves;
         Engine::List<std::shared_ptr<MaterialNumData>> price;
         auto due = std::make_shared<MaterialNumData>();
-        due->materialMasterID = 1;
+        due->materialMasterID = kPointMaterialID;
         due->num = c.cost;
         price.Add(due);
         gm.RemoveMaterial(price);
         EXPECT_EQ(gm.GetPoint(), c.pointsAfter) << c.what;
-        EXPECT_EQ(std::max(0, StockOf(g.record(), 1)), c.stockAfter) << c.what;
+        EXPECT_EQ(std::max(0, StockOf(g.record(), kPointMaterialID)), c.stockAfter) << c.what;
         if (c.quarters > 0) {
             EXPECT_EQ(CountOf(g.record().itemData, 200), c.quartersAfter) << c.what << ": entry kept at 0";
         }
