@@ -22,7 +22,10 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "field/ItemSprite.h"
+#include "field/PlayerControl.h"
 #include "game/GameManager.h"
+#include "records/RecordJson.h"
 
 using namespace Velbrook;
 
@@ -81,6 +84,17 @@ struct Game {
     bool ok() const { return app && front; }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(front->Step(kFrame));
+    }
+    // A turn of the mouse wheel at window point (x, y), y down; `turns` > 0 away from the user.
+    void Wheel(int x, int y, float turns) const {
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.windowID = SDL_GetWindowID(front->window());
+        wheel.wheel.y = static_cast<Sint32>(turns);
+        wheel.wheel.preciseY = turns;
+        wheel.wheel.mouseX = x;
+        wheel.wheel.mouseY = y;
+        SDL_PushEvent(&wheel);
     }
 };
 
@@ -255,28 +269,14 @@ TEST(SdlFront, WindowEventsReachTheEngineAsTouchesAndPauses) {
     game.Frames(1);
     EXPECT_EQ(Engine::Input::touchCount(), 0);
 
-    // The wheel pinches: two fingers down together, spreading apart the frame after, which the
-    // game reads as a zoom (its camera moves forward).
+    // The wheel zooms: a scroll the game reads as a pinch, pressing no finger, so the camera
+    // moves forward along its view.
     Engine::Camera* cam = Engine::Camera::main();
     ASSERT_NE(cam, nullptr);
     game.Frames(360);  // the drag above has run out (the game eases a push over 5 s)
     const Engine::Vector3 camBefore = cam->transform().position();
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.windowID = window;
-    wheel.wheel.y = 1;
-    wheel.wheel.preciseY = 1;
-    wheel.wheel.mouseX = 225;
-    wheel.wheel.mouseY = 600;
-    SDL_PushEvent(&wheel);
+    game.Wheel(225, 600, 1);
     game.Frames(1);
-    ASSERT_EQ(Engine::Input::touchCount(), 2);
-    const float pressSpread = Engine::Vector2::Distance(Engine::Input::GetTouch(0).position, Engine::Input::GetTouch(1).position);
-    game.Frames(1);
-    ASSERT_EQ(Engine::Input::touchCount(), 2);
-    const float moveSpread = Engine::Vector2::Distance(Engine::Input::GetTouch(0).position, Engine::Input::GetTouch(1).position);
-    EXPECT_GT(moveSpread, pressSpread);
-    game.Frames(2);
     EXPECT_EQ(Engine::Input::touchCount(), 0);
     game.Frames(30);
     EXPECT_GT(Engine::Vector3::Dot(cam->transform().position() - camBefore, cam->transform().forward()), 0.01f);
@@ -309,6 +309,67 @@ TEST(SdlFront, WindowEventsReachTheEngineAsTouchesAndPauses) {
     SDL_PushEvent(&quit);
     EXPECT_FALSE(game.front->Step(kFrame));
     EXPECT_TRUE(game.front->closed());
+}
+
+// Guards against the wheel's zoom tapping: when the wheel was played as two pretend fingers,
+// their release clicked what lay under them and took the items within reach of the cursor.
+TEST(SdlFront, WheelTurnsOverAnItemZoomTheCameraAndTakeNothing) {
+    Game game(450, 800);
+    ASSERT_TRUE(game.ok());
+    game.Frames(20);
+    GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_NE(gm->playerData, nullptr);
+    // The character stands still, so that only the wheel could take an item.
+    for (PlayerControl* c : game.app->runtime().FindObjectsOfType<PlayerControl>()) c->enabled = false;
+    Engine::Camera* cam = Engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(game.front->window(), &ww, &wh);
+    const float sx = static_cast<float>(ww) / static_cast<float>(Engine::Screen::width());
+    const float sy = static_cast<float>(wh) / static_cast<float>(Engine::Screen::height());
+    const Engine::Rect view = cam->pixelRect();
+
+    // The shown items well inside the picture, at window points (y down).
+    struct Target {
+        Engine::Handle<ItemSprite> item;
+        Engine::Vector3 position;
+        int x, y;
+    };
+    std::vector<Target> targets;
+    for (const auto& item : gm->ItemList) {
+        if (!item || !item->IsEnable()) continue;
+        const Engine::Vector3 p = cam->WorldToScreenPoint(item->transform().position());
+        if (p.x < view.x + 80 || p.x > view.xMax() - 80 || p.y < view.y + 80 || p.y > view.yMax() - 80) continue;
+        targets.push_back({item, item->transform().position(), static_cast<int>(p.x * sx),
+                           static_cast<int>((static_cast<float>(Engine::Screen::height()) - p.y) * sy)});
+        if (targets.size() == 3) break;
+    }
+    ASSERT_FALSE(targets.empty()) << "no item in view";
+    const std::string record = ToCanonicalJson(*gm->playerData);
+    const Engine::Vector3 camBefore = cam->transform().position();
+
+    // Over each item and either side of it, where a pinch's fingers would go down.
+    for (const Target& t : targets)
+        for (int dx : {0, -60, 60}) {
+            game.Wheel(t.x + dx, t.y, 1);
+            game.Frames(1);
+            EXPECT_EQ(Engine::Input::touchCount(), 0) << "the wheel pressed a finger";
+        }
+    game.Frames(10);
+
+    for (const Target& t : targets) {
+        ASSERT_TRUE(t.item) << "an item under the wheel was destroyed (taken once)";
+        EXPECT_TRUE(t.item->IsEnable()) << t.item->gameObject()->name << " was taken by the wheel";
+        EXPECT_FALSE(t.item->IsDelay) << t.item->gameObject()->name << " waits to come back: it was taken";
+        EXPECT_EQ(Engine::Vector3::Distance(t.item->transform().position(), t.position), 0.0f);
+    }
+    EXPECT_EQ(ToCanonicalJson(*gm->playerData), record) << "the record changed under the wheel";
+    // A zoom, not a pan: the camera moved forward along its view and not across it.
+    const Engine::Vector3 moved = cam->transform().position() - camBefore;
+    const Engine::Vector3 forward = cam->transform().forward();
+    EXPECT_GT(Engine::Vector3::Dot(moved, forward), 0.05f);
+    EXPECT_LT(Engine::Vector3::Cross(moved, forward).magnitude(), 0.01f * std::max(moved.magnitude(), 1.0f));
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ namespace Engine {
 namespace {
 constexpr int kMouseFinger = 0;
 constexpr int kFirstTouchFinger = 1;
-constexpr int kWheelFingers[2] = {8, 9};
-constexpr float kWheelHalfSpread = 60;  // window points from the cursor to each wheel finger
-constexpr float kWheelSpreadPerTurn = 20;  // window points each finger moves per wheel turn
+// A notch zooms as far as spreading two fingers by this many window points.
+constexpr float kWheelSpreadPerTurn = 60;
+constexpr float kMaxWheelTurns = 5;  // per frame: a flung free-spinning wheel is not a leap
 constexpr double kMaxFrameSeconds = 0.1;  // a stall (a drag of the window, a debugger) is one long frame at most
 }  // namespace
 
@@ -106,25 +106,13 @@ void SdlFront::SetBackground(bool background) {
 }
 
 void SdlFront::Wheel(float turns, Vector2 at) {
-    // A pinch as two fingers either side of the cursor: down, one spread (or squeeze), up. The
-    // input queue plays them over three frames, which is what the game's gesture reader needs.
+    // A scroll, not two pretend fingers: fingers would press, and their release would click
+    // whatever lies under the cursor and take the items there.
     int ww = 1, wh = 1;
     SDL_GetWindowSize(sdlWindow, &ww, &wh);
     const float pixelsPerPoint = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
-    const float from = kWheelHalfSpread * pixelsPerPoint;
-    const float to = std::max(4.0f, (kWheelHalfSpread + kWheelSpreadPerTurn * std::clamp(turns, -2.5f, 5.0f))) * pixelsPerPoint;
-    // Kept on the screen: a finger off it would press nothing and the pinch would be a tap.
-    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-    const float reach = std::max(from, to);
-    at.x = std::clamp(at.x, std::min(reach, w / 2), std::max(w - reach, w / 2));
-    at.y = std::clamp(at.y, 0.0f, h);
-    auto on = [&](float x) { return Vector2{std::clamp(x, 0.0f, w - 1), at.y}; };
-    Input::InjectPress(kWheelFingers[0], on(at.x - from));
-    Input::InjectPress(kWheelFingers[1], on(at.x + from));
-    Input::InjectMove(kWheelFingers[0], on(at.x - to));
-    Input::InjectMove(kWheelFingers[1], on(at.x + to));
-    Input::InjectRelease(kWheelFingers[0]);
-    Input::InjectRelease(kWheelFingers[1]);
+    const float spread = std::clamp(turns, -kMaxWheelTurns, kMaxWheelTurns) * kWheelSpreadPerTurn * pixelsPerPoint;
+    Input::InjectScroll(at, {0, spread});
 }
 
 bool SdlFront::PumpEvents() {
@@ -195,9 +183,8 @@ bool SdlFront::PumpEvents() {
         case SDL_FINGERDOWN: {
             if (fingers.count(e.tfinger.fingerId)) break;
             int id = kFirstTouchFinger;
-            // The smallest free id, skipping the wheel's, so ids stay small as fingers come and go.
+            // The smallest free id, so ids stay small as fingers come and go.
             auto taken = [&](int candidate) {
-                if (candidate == kWheelFingers[0] || candidate == kWheelFingers[1]) return true;
                 for (const auto& [sdlId, engineId] : fingers)
                     if (engineId == candidate) return true;
                 return false;

@@ -4,8 +4,8 @@
 // runtime's sounds (SoundPlayer).
 //
 // Input: the left mouse button is finger 0; touch-screen fingers are 1 and up; the mouse wheel
-// plays a two-finger pinch (fingers 8 and 9) around the cursor, spreading for a turn away from
-// the user. Positions are converted from window points (y down) to drawable pixels (y up), so a
+// is a scroll at the cursor (Input::InjectScroll), which the game's touch layer reads as a pinch
+// spreading for a turn away from the user; it presses no finger, so it never taps or clicks. Positions are converted from window points (y down) to drawable pixels (y up), so a
 // HiDPI window whose drawable is larger than its window still hits where the cursor is.
 // Minimising the window or losing focus pauses the runtime (as a phone going to the background);
 // restoring or regaining it resumes.
