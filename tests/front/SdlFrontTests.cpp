@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -370,6 +371,34 @@ TEST(SdlFront, WheelTurnsOverAnItemZoomTheCameraAndTakeNothing) {
     const Engine::Vector3 forward = cam->transform().forward();
     EXPECT_GT(Engine::Vector3::Dot(moved, forward), 0.05f);
     EXPECT_LT(Engine::Vector3::Cross(moved, forward).magnitude(), 0.01f * std::max(moved.magnitude(), 1.0f));
+}
+
+// Pages of this process in memory, in bytes.
+long ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Guards against memory growing with every frame drawn offscreen (how pictures, tests and
+// benchmarks are made): the GL work of frames that were never flushed piled up, about 0.4 MB a
+// frame, a gigabyte after a few thousand.
+TEST(SdlFront, FramesDrawnOffscreenKeepTheMemoryFlat) {
+    Game game(900, 1600);
+    ASSERT_TRUE(game.ok());
+    constexpr int kFrames = 300;
+    game.Frames(kFrames / 2);
+    const long half = ResidentBytes();
+    ASSERT_GT(half, 0) << "no resident size from /proc/self/statm";
+    game.Frames(kFrames / 2);
+    const long end = ResidentBytes();
+    // Caches (meshes, textures, text) have filled by the half; 16 MB leaves room for the
+    // allocator's own moods, and is a third of what 150 leaking frames take.
+    EXPECT_LT(end - half, 16l << 20) << "grew " << ((end - half) >> 10) << " kB" << "resident " << (half >> 20) << " MB at frame " << kFrames / 2 << ", "
+                                     << (end >> 20) << " MB at frame " << kFrames;
 }
 
 }  // namespace
