@@ -397,7 +397,7 @@ TEST(SdlFront, FramesDrawnOffscreenKeepTheMemoryFlat) {
     const long end = ResidentBytes();
     // Caches (meshes, textures, text) have filled by the half; 16 MB leaves room for the
     // allocator's own moods, and is a third of what 150 leaking frames take.
-    EXPECT_LT(end - half, 16l << 20) << "grew " << ((end - half) >> 10) << " kB" << "resident " << (half >> 20) << " MB at frame " << kFrames / 2 << ", "
+    EXPECT_LT(end - half, 16l << 20) << "resident " << (half >> 20) << " MB at frame " << kFrames / 2 << ", "
                                      << (end >> 20) << " MB at frame " << kFrames;
 }
 
