@@ -72,6 +72,7 @@ struct Game {
         Engine::SdlFrontSettings settings;
         settings.width = width;
         settings.height = height;
+        settings.pacing = Engine::Pacing::None;
         auto opened = Engine::SdlFront::Open(app->runtime(), settings);
         EXPECT_TRUE(opened) << "the offscreen window did not open (SDL_VIDEODRIVER="
                             << (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "")

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/render/Screen.h"
@@ -21,10 +22,34 @@ constexpr int kFirstTouchFinger = 1;
 constexpr float kWheelSpreadPerTurn = 60;
 constexpr float kMaxWheelTurns = 5;  // per frame: a flung free-spinning wheel is not a leap
 constexpr double kMaxFrameSeconds = 0.1;  // a stall (a drag of the window, a debugger) is one long frame at most
+constexpr double kFrameSeconds = 1.0 / 60;   // the game's rate, held to when the display gives no vsync
+constexpr double kIdleFrameSeconds = 0.25;   // unfocused or paused: 4 frames a second
+
+bool DrawsNowhere(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
 }  // namespace
 
+Result<void> SdlFront::ChooseVideoDriver(NoDisplay noDisplay) {
+    // SDL_GetHint reads SDL_VIDEODRIVER from the environment too.
+    if (const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER); chosen && *chosen) return {};
+    bool display = false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // SDL tries X11 and Wayland first and falls back to its offscreen driver silently.
+        display = !DrawsNowhere(SDL_GetCurrentVideoDriver());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (display) return {};
+    if (noDisplay == NoDisplay::Refuse) return Fail("no display to open a window on");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    Log::Info("no display: drawing offscreen");
+    return {};
+}
+
 Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFrontSettings& settings) {
+    if (auto driver = ChooseVideoDriver(settings.noDisplay); !driver) return Fail(driver.error());
     std::unique_ptr<SdlFront> f(new SdlFront(runtime));
+    f->pacing = settings.pacing;
     // Touches arrive as touches; SDL's copies of them as mouse events would press finger 0 too.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -49,7 +74,13 @@ Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFron
     f->context = SDL_GL_CreateContext(f->sdlWindow);
     if (!f->context) return Fail(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
     SDL_GL_MakeCurrent(f->sdlWindow, f->context);
-    if (SDL_GL_SetSwapInterval(1) != 0) Log::Info("no vsync on this display: frames are not paced");
+    if (settings.pacing == Pacing::None) {
+        SDL_GL_SetSwapInterval(0);
+    } else {
+        // Adaptive first: a late frame is shown at once instead of waiting a whole refresh.
+        f->vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+        if (!f->vsync) Log::Info("no vsync on this display: frames held to 60 a second");
+    }
     if (epoxy_gl_version() < 33) return Fail("the OpenGL context is older than 3.3");
     Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -230,6 +261,20 @@ bool SdlFront::Step(double seconds) {
     return true;
 }
 
+bool SdlFront::Idle() const { return unfocused || runtime.IsPaused(); }
+
+void SdlFront::WaitIdle(double seconds) {
+    // Events wake the wait (focus coming back ends it), but a stream of them over an unfocused
+    // window (the mouse passing) must not bring back the full rate.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!quit && Idle() && !minimised) {
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) break;
+        SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(left * 1000)));
+        PumpEvents();
+    }
+}
+
 long SdlFront::Run(long maxFrames) {
     long frames = 0;
     auto last = std::chrono::steady_clock::now();
@@ -241,11 +286,17 @@ long SdlFront::Run(long maxFrames) {
             last = std::chrono::steady_clock::now();
             continue;
         }
-        auto now = std::chrono::steady_clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (!Step(std::clamp(dt, 0.0, kMaxFrameSeconds))) break;
+        const auto start = std::chrono::steady_clock::now();
+        const double dt = std::chrono::duration<double>(start - last).count();
+        last = start;
+        const bool idle = Idle();
+        if (!Step(std::clamp(dt, 0.0, idle ? kIdleFrameSeconds : kMaxFrameSeconds))) break;
         ++frames;
+        if (pacing == Pacing::None) continue;
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (idle) WaitIdle(kIdleFrameSeconds - spent);
+        else if (!vsync && spent < kFrameSeconds)
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrameSeconds));
     }
     return frames;
 }
