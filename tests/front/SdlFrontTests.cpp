@@ -3,6 +3,7 @@
 // are, and the window's input and background events reaching the engine. Guards against a
 // picture that is black, mirrored, off by the letterbox, missing its meshes, sprites or text, and
 // against input landing with y flipped or the pause never sent.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,10 +12,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "program/App.h"
 #include "engine/core/Runtime.h"
+#include "engine/front/sdl/FontFile.h"
 #include "engine/front/sdl/SdlFront.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -400,6 +403,31 @@ TEST(SdlFront, FramesDrawnOffscreenKeepTheMemoryFlat) {
     // allocator's own moods, and is a third of what 150 leaking frames take.
     EXPECT_LT(end - half, 16l << 20) << "resident " << (half >> 20) << " MB at frame " << kFrames / 2 << ", "
                                      << (end >> 20) << " MB at frame " << kFrames;
+}
+
+// Guards against text that silently vanishes (or turns into boxes) on a system whose fonts lie
+// elsewhere: the font was a constant path. A font in the content wins; else fontconfig's
+// Japanese family, at the face that is that family inside the collection.
+TEST(GameFont, TheContentsFontWinsElseFontconfigGivesTheJapaneseFace) {
+    const std::filesystem::path content = TempProfile();
+    std::filesystem::create_directories(content / "Fonts");
+    for (const char* name : {"b.ttf", "a.otf", "0-notes.txt"}) std::ofstream(content / "Fonts" / name) << "x";
+    auto shipped = Engine::FindGameFont(content.string());
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(shipped->path, (content / "Fonts" / "a.otf").string());
+    EXPECT_EQ(shipped->face, 0);
+
+    std::filesystem::remove_all(content / "Fonts");
+    auto system = Engine::FindGameFont(content.string());
+    ASSERT_TRUE(system) << "no font with Japanese on this machine (the set-up installs fonts-noto-cjk)";
+    ASSERT_TRUE(std::filesystem::exists(system->path)) << system->path;
+    ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+    TTF_Font* font = TTF_OpenFontIndex(system->path.c_str(), 16, system->face);
+    ASSERT_NE(font, nullptr) << TTF_GetError();
+    EXPECT_STREQ(TTF_FontFaceFamilyName(font), Engine::kGameFontFamily) << system->path << " face " << system->face;
+    TTF_CloseFont(font);
+    TTF_Quit();
+    std::filesystem::remove_all(content);
 }
 
 }  // namespace

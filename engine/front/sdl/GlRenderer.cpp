@@ -143,8 +143,8 @@ void ConstantInstance() {
 
 }  // namespace
 
-Result<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
-    std::unique_ptr<GlRenderer> r(new GlRenderer());
+Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const std::optional<FontFile>& font) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer(font));
     auto scene = GlShader::Build(kSceneVertex, kSceneFragment);
     if (!scene) return Fail(scene.error());
     auto ui = GlShader::Build(kUiVertex, kUiFragment);

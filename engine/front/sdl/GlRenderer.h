@@ -9,12 +9,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Result.h"
 #include "engine/core/Sprite.h"
+#include "engine/front/sdl/FontFile.h"
 #include "engine/front/sdl/GlShader.h"
 #include "engine/front/sdl/TextCache.h"
 #include "engine/render/Camera.h"
@@ -30,7 +32,8 @@ class Transform;
 
 class GlRenderer {
 public:
-    static Result<std::unique_ptr<GlRenderer>> Create();
+    // Text is drawn in `font`; with none, labels are left out (FindGameFont has said why).
+    static Result<std::unique_ptr<GlRenderer>> Create(const std::optional<FontFile>& font);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -39,7 +42,7 @@ public:
     void Draw();
 
 private:
-    GlRenderer() : text("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0) {}
+    explicit GlRenderer(const std::optional<FontFile>& font) : text(font ? font->path : "", font ? font->face : 0) {}
 
     struct GpuMesh {
         std::shared_ptr<const Mesh> mesh;  // kept so the key cannot be reused while cached

@@ -85,7 +85,7 @@ Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFron
     Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-    auto renderer = GlRenderer::Create();
+    auto renderer = GlRenderer::Create(FindGameFont(runtime.resources().ContentRoot()));
     if (!renderer) return Fail(renderer.error());
     f->renderer = std::move(renderer.value());
     if (f->ownsAudio) f->sound = std::make_unique<SoundPlayer>();
