@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (its interface header is not installed with the compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
@@ -377,14 +382,19 @@ TEST(SdlFront, WheelTurnsOverAnItemZoomTheCameraAndTakeNothing) {
     EXPECT_LT(Engine::Vector3::Cross(moved, forward).magnitude(), 0.01f * std::max(moved.magnitude(), 1.0f));
 }
 
-// Pages of this process in memory, in bytes.
-long ResidentBytes() {
+// The memory this process holds, in bytes: its resident pages; under AddressSanitizer, whose
+// quarantine keeps freed blocks resident for a while, the heap blocks still allocated.
+long HeldBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
     long pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
         if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
         std::fclose(f);
     }
     return resident * ::sysconf(_SC_PAGESIZE);
+#endif
 }
 
 // Guards against memory growing with every frame drawn offscreen (how pictures, tests and
@@ -393,15 +403,16 @@ long ResidentBytes() {
 TEST(SdlFront, FramesDrawnOffscreenKeepTheMemoryFlat) {
     Game game(900, 1600);
     ASSERT_TRUE(game.ok());
-    constexpr int kFrames = 300;
+    constexpr int kFrames = 600;
     game.Frames(kFrames / 2);
-    const long half = ResidentBytes();
-    ASSERT_GT(half, 0) << "no resident size from /proc/self/statm";
+    const long half = HeldBytes();
+    ASSERT_GT(half, 0) << "no size of the memory held";
     game.Frames(kFrames / 2);
-    const long end = ResidentBytes();
+    const long end = HeldBytes();
     // Caches (meshes, textures, text) have filled by the half; 16 MB leaves room for the
-    // allocator's own moods, and is a third of what 150 leaking frames take.
-    EXPECT_LT(end - half, 16l << 20) << "resident " << (half >> 20) << " MB at frame " << kFrames / 2 << ", "
+    // allocator's own moods, and is half of what 300 leaking frames take (a sixth of it
+    // without the sanitizer).
+    EXPECT_LT(end - half, 16l << 20) << "held " << (half >> 20) << " MB at frame " << kFrames / 2 << ", "
                                      << (end >> 20) << " MB at frame " << kFrames;
 }
 

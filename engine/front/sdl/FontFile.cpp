@@ -32,18 +32,28 @@ std::optional<FontFile> ContentFont(const std::string& contentRoot) {
 // NOTE: fontconfig always answers with its nearest font, which may have no kana at all; asking
 // for the language and checking one kana keeps a Latin-only fallback from passing as a match.
 std::optional<FontFile> SystemFont(std::string& family) {
+    // A configuration of our own, freed after the one look-up, rather than fontconfig's global
+    // one that would stay loaded for the life of the process.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return std::nullopt;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kGameFontFamily));
-    if (!pattern) return std::nullopt;
+    if (!pattern) {
+        FcConfigDestroy(config);
+        return std::nullopt;
+    }
     FcLangSet* japanese = FcLangSetCreate();
     FcLangSetAdd(japanese, reinterpret_cast<const FcChar8*>("ja"));
     FcPatternAddLangSet(pattern, FC_LANG, japanese);
     FcLangSetDestroy(japanese);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
-    if (!match) return std::nullopt;
+    if (!match) {
+        FcConfigDestroy(config);
+        return std::nullopt;
+    }
     std::optional<FontFile> font;
     FcChar8* file = nullptr;
     FcChar8* name = nullptr;
@@ -58,6 +68,7 @@ std::optional<FontFile> SystemFont(std::string& family) {
         font = FontFile{reinterpret_cast<const char*>(file), index};
     }
     FcPatternDestroy(match);
+    FcConfigDestroy(config);
     return font;
 }
 
