@@ -255,8 +255,8 @@ bool SdlFront::Step(double seconds) {
     Draw();
     SDL_GL_SwapWindow(sdlWindow);
     // NOTE: on a single-buffered surface (SDL's offscreen driver) the swap does nothing, not even
-    // a flush, and llvmpipe keeps every frame's queued commands and the buffers they read: about
-    // 0.4 MB a frame. A swap has flushed already where there is one, so this costs nothing there.
+    // a flush, and llvmpipe holds on to every unflushed frame's work: a third of a megabyte a
+    // frame of game_01. A real swap has flushed already, so this costs nothing there.
     glFlush();
     return true;
 }
