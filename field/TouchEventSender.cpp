@@ -53,6 +53,13 @@ void TouchEventSender::OnDrag(const Engine::PointerEventDataPtr& eventData) {
     }
 }
 
+void TouchEventSender::OnScroll(const Engine::PointerEventDataPtr& eventData) {
+    if (!eventData || eventData->scrollDelta.y == 0) return;
+    auto callbacks = pinchEvent;
+    for (const auto& cb : callbacks)
+        if (cb) cb(eventData->scrollDelta.y);
+}
+
 void TouchEventSender::OnPointerUp(const Engine::PointerEventDataPtr& eventData) {
     if (!eventData) return;
     clickEvent.Raise(Args(eventData));

@@ -4,6 +4,9 @@
 //
 //   pointer down  the pointer is tracked if fewer than two are (and it is not already the one
 //                 tracked); downEvent is raised for every pointer, tracked or not.
+//   scroll        (a mouse wheel, on the desktop) pinchEvent with the scroll's y in pixels, as
+//                 if two fingers had gone down and spread by that much; no down, drag, click or
+//                 up, and the tracked pointers stay as they are.
 //   drag          with two tracked pointers, pinchEvent is raised with the change of their
 //                 spread since they went down (current distance minus press-position distance,
 //                 pixels; positive while spreading) and no drag; with one, dragEvent; with none,
@@ -30,7 +33,8 @@ using TouchEventHnadler = std::function<void(const TouchEventArgs&)>;
 class TouchEventSender : public Engine::Behaviour<TouchEventSender>,
                          public Engine::IPointerDownHandler,
                          public Engine::IPointerUpHandler,
-                         public Engine::IDragHandler {
+                         public Engine::IDragHandler,
+                         public Engine::IScrollHandler {
 public:
     // An event of TouchEventHnadler. It starts with one handler that does nothing; raising it
     // calls the handlers subscribed when the raise began, in subscription order.
@@ -66,6 +70,7 @@ public:
     void OnPointerDown(const Engine::PointerEventDataPtr& eventData) override;
     void OnPointerUp(const Engine::PointerEventDataPtr& eventData) override;
     void OnDrag(const Engine::PointerEventDataPtr& eventData) override;
+    void OnScroll(const Engine::PointerEventDataPtr& eventData) override;
 };
 
 }  // namespace Velbrook::Input

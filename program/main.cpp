@@ -16,9 +16,18 @@
 namespace {
 
 #ifdef VELBROOK_HAS_DESKTOP
-// The player's run: real time and the real device clock, until the window closes (or, with
-// --frames, that many frames, then the --screenshot PNG).
+// The player's run: real time and the real device clock, paced to the display, until the window
+// closes (or, with --frames, that many frames as fast as they draw, then the --screenshot PNG;
+// those are drawn offscreen when there is no display).
 int RunWindow(const Velbrook::Cli::Options& options) {
+    const char* const kNoDisplay = "velbrook: no display to open a window on? run with --headless to play without one\n";
+    // Before the profile is opened: a run that cannot be seen must not play on in it.
+    const auto noDisplay =
+        options.screenshot.empty() ? Engine::NoDisplay::Refuse : Engine::NoDisplay::DrawOffscreen;
+    if (!Engine::SdlFront::ChooseVideoDriver(noDisplay)) {
+        std::cerr << kNoDisplay;
+        return 1;
+    }
     auto app = Velbrook::Cli::App::Create(options, /*scriptedClock=*/false);
     if (!app) {
         std::cerr << "velbrook: " << app.error() << "\n";
@@ -27,10 +36,11 @@ int RunWindow(const Velbrook::Cli::Options& options) {
     Engine::SdlFrontSettings settings;
     settings.width = options.windowWidth;
     settings.height = options.windowHeight;
+    settings.noDisplay = noDisplay;
+    settings.pacing = options.frames > 0 ? Engine::Pacing::None : Engine::Pacing::Display;
     auto front = Engine::SdlFront::Open((*app)->runtime(), settings);
     if (!front) {
-        std::cerr << "velbrook: " << front.error() << "\n"
-                  << "velbrook: no display to open a window on? run with --headless to play without one\n";
+        std::cerr << "velbrook: " << front.error() << "\n" << kNoDisplay;
         return 1;
     }
     const long ran = (*front)->Run(options.frames);

@@ -33,6 +33,7 @@ void BM_DrawGameFrame(benchmark::State& state) {
     Engine::SdlFrontSettings settings;
     settings.width = static_cast<int>(state.range(0));
     settings.height = static_cast<int>(state.range(1));
+    settings.pacing = Engine::Pacing::None;  // the draw is measured, not the display's refresh
     auto front = Engine::SdlFront::Open((*app)->runtime(), settings);
     if (!front) {
         state.SkipWithError(front.error().c_str());

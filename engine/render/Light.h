@@ -14,6 +14,10 @@ public:
     float intensity = 1;
     float range = 10;      // metres, point and spot lights
     float spotAngle = 30;  // degrees, full cone angle of spot lights
+
+protected:
+    void OnCreate() override;   // registers with the RenderWorld
+    void OnDestroy() override;
 };
 
 }  // namespace Engine

@@ -13,6 +13,10 @@ class MeshRenderer : public Behaviour<MeshRenderer> {
 public:
     std::shared_ptr<const Mesh> mesh;  // shared with copies; null draws nothing
     Color color = Color::white();
+
+protected:
+    void OnCreate() override;   // registers with the RenderWorld
+    void OnDestroy() override;
 };
 
 }  // namespace Engine

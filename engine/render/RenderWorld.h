@@ -1,6 +1,7 @@
 #pragma once
 // The renderer's state of one runtime: the screen size, the render settings and the live
-// cameras. Data only; the desktop front end reads it to draw.
+// cameras, lights and renderers (registered from their creation to their destruction, so a
+// scene's are listed once it is loaded). Data only; the desktop front end reads it to draw.
 #include "engine/core/Runtime.h"
 #include "engine/render/LiveList.h"
 #include "engine/render/RenderSettings.h"
@@ -8,6 +9,9 @@
 namespace Engine {
 
 class Camera;
+class Light;
+class MeshRenderer;
+class SpriteRenderer;
 
 class RenderWorld : public EngineSystem {
 public:
@@ -17,6 +21,9 @@ public:
     int screenHeight = 1600;  // pixels
     RenderSettings settings;
     LiveList<Camera> cameras;  // created cameras, in creation order
+    LiveList<Light> lights;                    // the same, for each kind
+    LiveList<MeshRenderer> meshRenderers;
+    LiveList<SpriteRenderer> spriteRenderers;
 };
 
 }  // namespace Engine

@@ -18,6 +18,10 @@ public:
     float pixelsPerUnit = 100;
     bool flipX = false, flipY = false;
     int sortingOrder = 0;  // higher draws later among sprites at equal depth
+
+protected:
+    void OnCreate() override;   // registers with the RenderWorld
+    void OnDestroy() override;
 };
 
 }  // namespace Engine

@@ -31,6 +31,12 @@ struct IDragHandler {
     virtual ~IDragHandler() = default;
     virtual void OnDrag(const PointerEventDataPtr& eventData) = 0;
 };
+// Sent to the object under a scroll (a mouse wheel's turn) with no pointer pressed: the record is
+// made for the scroll alone and carries scrollDelta; nothing is pressed, dragged or clicked.
+struct IScrollHandler {
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(const PointerEventDataPtr& eventData) = 0;
+};
 struct IEndDragHandler {
     virtual ~IEndDragHandler() = default;
     virtual void OnEndDrag(const PointerEventDataPtr& eventData) = 0;

@@ -132,6 +132,18 @@ void EventSystem::Process() {
         if (rec->dragging) Send<IEndDragHandler>(rec->pointerDrag, [&](IEndDragHandler* h) { h->OnEndDrag(rec); });
         if (self) pointers.erase(t.fingerId);
     }
+    for (const Scroll& s : Input::scrolls()) {
+        if (!self) return;
+        auto rec = std::make_shared<PointerEventData>();
+        rec->pointerId = kScrollPointerId;
+        rec->position = rec->pressPosition = s.position;
+        rec->scrollDelta = s.delta;
+        RaycastAll(*rec, results);
+        if (!results.empty()) rec->pointerCurrentRaycast = results.front();
+        GameObject* hit = results.empty() ? nullptr : results.front().gameObject.Get();
+        Send<IScrollHandler>(Handle<GameObject>(FindHandler<IScrollHandler>(hit)),
+                             [&](IScrollHandler* h) { h->OnScroll(rec); });
+    }
 }
 
 }  // namespace Engine

@@ -14,6 +14,9 @@
 //   release  OnPointerUp goes to pointerPress, wherever the pointer is; OnPointerClick too when
 //            the click handler under the release point is pointerPress; then OnEndDrag to
 //            pointerDrag if it was dragging. The record is then dropped by the event system.
+//   scroll   after the touches, each of the frame's scrolls: a fresh record (pointerId
+//            kScrollPointerId, scrollDelta set) and OnScroll to the first object with a scroll
+//            handler from the one under it up the parents. It presses, drags and clicks nothing.
 // Calls go to the objects chosen at the press even if the pointer has moved off them; objects
 // destroyed in between get nothing.
 #include <map>
@@ -29,6 +32,7 @@ namespace Engine {
 class EventSystem : public Behaviour<EventSystem, UIBehaviour> {
 public:
     int pixelDragThreshold = 10;  // pixels
+    static constexpr int kScrollPointerId = -1;  // no finger's: fingers are 0 and up
 
     // The first created, active and enabled event system; null when there is none.
     static EventSystem* current();

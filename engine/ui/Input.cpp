@@ -35,4 +35,8 @@ void Input::InjectRelease(int fingerId) {
     UISystem::Get().queued.push_back({UISystem::InjectedTouch::Kind::Release, fingerId, {}, true});
 }
 
+void Input::InjectScroll(Vector2 position, Vector2 delta) { UISystem::Get().queuedScrolls.push_back({position, delta}); }
+
+const std::vector<Scroll>& Input::scrolls() { return UISystem::Get().scrolls; }
+
 }  // namespace Engine

@@ -7,6 +7,9 @@
 // Began in the frame of its press, Moved in a frame with a move, Stationary in a frame without,
 // Ended in the frame of its release, and gone the frame after. Touches are listed in the order
 // their fingers went down, so GetTouch(0) is the first finger still on the screen.
+//
+// Scrolls are queued the same way and all of them apply in the next frame; they are no touches
+// (touchCount does not see them) and reach only the UI event system's scroll handlers.
 #include <vector>
 
 #include "engine/ui/Touch.h"
@@ -28,6 +31,10 @@ struct Input {
     static void InjectMove(int fingerId, Vector2 position);
     static void InjectRelease(int fingerId, Vector2 position);
     static void InjectRelease(int fingerId);  // where the finger is
+    // `delta` in pixels, y positive for a wheel turned away from the user.
+    static void InjectScroll(Vector2 position, Vector2 delta);
+    // The scrolls of the current frame, in the order injected.
+    static const std::vector<Scroll>& scrolls();
 };
 
 }  // namespace Engine

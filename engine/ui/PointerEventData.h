@@ -18,6 +18,8 @@ struct PointerEventData {
     // (for the first drag call, the movement of that frame alone).
     Vector2 delta;
     Vector2 pressPosition;  // where the pointer went down
+    // Scroll calls only: pixels to scroll, y positive for a wheel turned away from the user.
+    Vector2 scrollDelta;
     bool dragging = false;  // moved past the drag threshold since the press
     bool eligibleForClick = false;
     Handle<GameObject> pointerPress;  // the object that took the press (down or click handler)

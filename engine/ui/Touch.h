@@ -13,4 +13,10 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// A scroll of this frame (a mouse wheel's turn): no finger, so no touch, press or click.
+struct Scroll {
+    Vector2 position;  // screen pixels, origin bottom-left: where the pointer was
+    Vector2 delta;     // pixels, y positive for a turn away from the user
+};
+
 }  // namespace Engine

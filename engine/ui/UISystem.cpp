@@ -55,6 +55,8 @@ void UISystem::ApplyTouches() {
         changed.insert(e.fingerId);
     }
     queued = std::move(later);
+    scrolls = std::move(queuedScrolls);
+    queuedScrolls.clear();
     if (!touches.empty()) mousePosition = {touches.front().position.x, touches.front().position.y, 0};
 }
 

@@ -25,6 +25,8 @@ public:
     };
     std::deque<InjectedTouch> queued;
     std::vector<Touch> touches;
+    std::vector<Scroll> queuedScrolls;
+    std::vector<Scroll> scrolls;  // this frame's
     Vector3 mousePosition;
 
     LiveList<EventSystem> eventSystems;

@@ -54,7 +54,7 @@ struct Panel {
 };
 
 struct Op {
-    char kind;  // 'p' press, 'm' move, 'r' release
+    char kind;  // 'p' press, 'm' move, 'r' release, 's' a wheel's scroll of `finger` pixels
     int finger;
     Vector2 at;
 };
@@ -106,6 +106,14 @@ TEST(TouchEventSender, RaisesEventsInOrderForPointerSequences) {
          {{'p', 0, {100, 100}}, {'m', 0, {800, 1500}}, {'r', 0, {800, 1500}}},
          {"down 0", "drag 0", "click 0", "up 0"},
          0},
+        {"a wheel's scroll is one pinch of its size, with no down, click or up",
+         {{'s', 60, {300, 800}}, {'s', -25, {300, 800}}},
+         {"pinch 60", "pinch -25"},
+         0},
+        {"a scroll while a finger is down keeps that finger tracked",
+         {{'p', 0, {100, 100}}, {'s', 40, {300, 800}}, {'m', 0, {100, 140}}},
+         {"down 0", "pinch 40", "drag 0"},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,6 +122,7 @@ TEST(TouchEventSender, RaisesEventsInOrderForPointerSequences) {
             if (op.kind == 'p') Engine::Input::InjectPress(op.finger, op.at);
             if (op.kind == 'm') Engine::Input::InjectMove(op.finger, op.at);
             if (op.kind == 'r') Engine::Input::InjectRelease(op.finger, op.at);
+            if (op.kind == 's') Engine::Input::InjectScroll(op.at, {0, static_cast<float>(op.finger)});
             p.rt.Frame(1.0 / 60);
         }
         EXPECT_EQ(p.events, c.events);

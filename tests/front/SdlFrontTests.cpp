@@ -3,17 +3,26 @@
 // are, and the window's input and background events reaching the engine. Guards against a
 // picture that is black, mirrored, off by the letterbox, missing its meshes, sprites or text, and
 // against input landing with y flipped or the pause never sent.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (its interface header is not installed with the compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "program/App.h"
 #include "engine/core/Runtime.h"
+#include "engine/front/sdl/FontFile.h"
 #include "engine/front/sdl/SdlFront.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -22,7 +31,10 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "field/ItemSprite.h"
+#include "field/PlayerControl.h"
 #include "game/GameManager.h"
+#include "records/RecordJson.h"
 
 using namespace Velbrook;
 
@@ -68,6 +80,7 @@ struct Game {
         Engine::SdlFrontSettings settings;
         settings.width = width;
         settings.height = height;
+        settings.pacing = Engine::Pacing::None;
         auto opened = Engine::SdlFront::Open(app->runtime(), settings);
         EXPECT_TRUE(opened) << "the offscreen window did not open (SDL_VIDEODRIVER="
                             << (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "")
@@ -81,6 +94,17 @@ struct Game {
     bool ok() const { return app && front; }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(front->Step(kFrame));
+    }
+    // A turn of the mouse wheel at window point (x, y), y down; `turns` > 0 away from the user.
+    void Wheel(int x, int y, float turns) const {
+        SDL_Event wheel{};
+        wheel.type = SDL_MOUSEWHEEL;
+        wheel.wheel.windowID = SDL_GetWindowID(front->window());
+        wheel.wheel.y = static_cast<Sint32>(turns);
+        wheel.wheel.preciseY = turns;
+        wheel.wheel.mouseX = x;
+        wheel.wheel.mouseY = y;
+        SDL_PushEvent(&wheel);
     }
 };
 
@@ -255,28 +279,14 @@ TEST(SdlFront, WindowEventsReachTheEngineAsTouchesAndPauses) {
     game.Frames(1);
     EXPECT_EQ(Engine::Input::touchCount(), 0);
 
-    // The wheel pinches: two fingers down together, spreading apart the frame after, which the
-    // game reads as a zoom (its camera moves forward).
+    // The wheel zooms: a scroll the game reads as a pinch, pressing no finger, so the camera
+    // moves forward along its view.
     Engine::Camera* cam = Engine::Camera::main();
     ASSERT_NE(cam, nullptr);
     game.Frames(360);  // the drag above has run out (the game eases a push over 5 s)
     const Engine::Vector3 camBefore = cam->transform().position();
-    SDL_Event wheel{};
-    wheel.type = SDL_MOUSEWHEEL;
-    wheel.wheel.windowID = window;
-    wheel.wheel.y = 1;
-    wheel.wheel.preciseY = 1;
-    wheel.wheel.mouseX = 225;
-    wheel.wheel.mouseY = 600;
-    SDL_PushEvent(&wheel);
+    game.Wheel(225, 600, 1);
     game.Frames(1);
-    ASSERT_EQ(Engine::Input::touchCount(), 2);
-    const float pressSpread = Engine::Vector2::Distance(Engine::Input::GetTouch(0).position, Engine::Input::GetTouch(1).position);
-    game.Frames(1);
-    ASSERT_EQ(Engine::Input::touchCount(), 2);
-    const float moveSpread = Engine::Vector2::Distance(Engine::Input::GetTouch(0).position, Engine::Input::GetTouch(1).position);
-    EXPECT_GT(moveSpread, pressSpread);
-    game.Frames(2);
     EXPECT_EQ(Engine::Input::touchCount(), 0);
     game.Frames(30);
     EXPECT_GT(Engine::Vector3::Dot(cam->transform().position() - camBefore, cam->transform().forward()), 0.01f);
@@ -309,6 +319,126 @@ TEST(SdlFront, WindowEventsReachTheEngineAsTouchesAndPauses) {
     SDL_PushEvent(&quit);
     EXPECT_FALSE(game.front->Step(kFrame));
     EXPECT_TRUE(game.front->closed());
+}
+
+// Guards against the wheel's zoom tapping: when the wheel was played as two pretend fingers,
+// their release clicked what lay under them and took the items within reach of the cursor.
+TEST(SdlFront, WheelTurnsOverAnItemZoomTheCameraAndTakeNothing) {
+    Game game(450, 800);
+    ASSERT_TRUE(game.ok());
+    game.Frames(20);
+    GameManager* gm = GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_NE(gm->playerData, nullptr);
+    // The character stands still, so that only the wheel could take an item.
+    for (PlayerControl* c : game.app->runtime().FindObjectsOfType<PlayerControl>()) c->enabled = false;
+    Engine::Camera* cam = Engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(game.front->window(), &ww, &wh);
+    const float sx = static_cast<float>(ww) / static_cast<float>(Engine::Screen::width());
+    const float sy = static_cast<float>(wh) / static_cast<float>(Engine::Screen::height());
+    const Engine::Rect view = cam->pixelRect();
+
+    // The shown items well inside the picture, at window points (y down).
+    struct Target {
+        Engine::Handle<ItemSprite> item;
+        Engine::Vector3 position;
+        int x, y;
+    };
+    std::vector<Target> targets;
+    for (const auto& item : gm->ItemList) {
+        if (!item || !item->IsEnable()) continue;
+        const Engine::Vector3 p = cam->WorldToScreenPoint(item->transform().position());
+        if (p.x < view.x + 80 || p.x > view.xMax() - 80 || p.y < view.y + 80 || p.y > view.yMax() - 80) continue;
+        targets.push_back({item, item->transform().position(), static_cast<int>(p.x * sx),
+                           static_cast<int>((static_cast<float>(Engine::Screen::height()) - p.y) * sy)});
+        if (targets.size() == 3) break;
+    }
+    ASSERT_FALSE(targets.empty()) << "no item in view";
+    const std::string record = ToCanonicalJson(*gm->playerData);
+    const Engine::Vector3 camBefore = cam->transform().position();
+
+    // Over each item and either side of it, where a pinch's fingers would go down.
+    for (const Target& t : targets)
+        for (int dx : {0, -60, 60}) {
+            game.Wheel(t.x + dx, t.y, 1);
+            game.Frames(1);
+            EXPECT_EQ(Engine::Input::touchCount(), 0) << "the wheel pressed a finger";
+        }
+    game.Frames(10);
+
+    for (const Target& t : targets) {
+        ASSERT_TRUE(t.item) << "an item under the wheel was destroyed (taken once)";
+        EXPECT_TRUE(t.item->IsEnable()) << t.item->gameObject()->name << " was taken by the wheel";
+        EXPECT_FALSE(t.item->IsDelay) << t.item->gameObject()->name << " waits to come back: it was taken";
+        EXPECT_EQ(Engine::Vector3::Distance(t.item->transform().position(), t.position), 0.0f);
+    }
+    EXPECT_EQ(ToCanonicalJson(*gm->playerData), record) << "the record changed under the wheel";
+    // A zoom, not a pan: the camera moved forward along its view and not across it.
+    const Engine::Vector3 moved = cam->transform().position() - camBefore;
+    const Engine::Vector3 forward = cam->transform().forward();
+    EXPECT_GT(Engine::Vector3::Dot(moved, forward), 0.05f);
+    EXPECT_LT(Engine::Vector3::Cross(moved, forward).magnitude(), 0.01f * std::max(moved.magnitude(), 1.0f));
+}
+
+// The memory this process holds, in bytes: its resident pages; under AddressSanitizer, whose
+// quarantine keeps freed blocks resident for a while, the heap blocks still allocated.
+long HeldBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+#else
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+#endif
+}
+
+// Guards against memory growing with every frame drawn offscreen (how pictures, tests and
+// benchmarks are made): the GL work of frames that were never flushed piled up, about 0.4 MB a
+// frame, a gigabyte after a few thousand.
+TEST(SdlFront, FramesDrawnOffscreenKeepTheMemoryFlat) {
+    Game game(900, 1600);
+    ASSERT_TRUE(game.ok());
+    constexpr int kFrames = 600;
+    game.Frames(kFrames / 2);
+    const long half = HeldBytes();
+    ASSERT_GT(half, 0) << "no size of the memory held";
+    game.Frames(kFrames / 2);
+    const long end = HeldBytes();
+    // Caches (meshes, textures, text) have filled by the half; 16 MB leaves room for the
+    // allocator's own moods, and is half of what 300 leaking frames take (a sixth of it
+    // without the sanitizer).
+    EXPECT_LT(end - half, 16l << 20) << "held " << (half >> 20) << " MB at frame " << kFrames / 2 << ", "
+                                     << (end >> 20) << " MB at frame " << kFrames;
+}
+
+// Guards against text that silently vanishes (or turns into boxes) on a system whose fonts lie
+// elsewhere: the font was a constant path. A font in the content wins; else fontconfig's
+// Japanese family, at the face that is that family inside the collection.
+TEST(GameFont, TheContentsFontWinsElseFontconfigGivesTheJapaneseFace) {
+    const std::filesystem::path content = TempProfile();
+    std::filesystem::create_directories(content / "Fonts");
+    for (const char* name : {"b.ttf", "a.otf", "0-notes.txt"}) std::ofstream(content / "Fonts" / name) << "x";
+    auto shipped = Engine::FindGameFont(content.string());
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(shipped->path, (content / "Fonts" / "a.otf").string());
+    EXPECT_EQ(shipped->face, 0);
+
+    std::filesystem::remove_all(content / "Fonts");
+    auto system = Engine::FindGameFont(content.string());
+    ASSERT_TRUE(system) << "no font with Japanese on this machine (the set-up installs fonts-noto-cjk)";
+    ASSERT_TRUE(std::filesystem::exists(system->path)) << system->path;
+    ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+    TTF_Font* font = TTF_OpenFontIndex(system->path.c_str(), 16, system->face);
+    ASSERT_NE(font, nullptr) << TTF_GetError();
+    EXPECT_STREQ(TTF_FontFaceFamilyName(font), Engine::kGameFontFamily) << system->path << " face " << system->face;
+    TTF_CloseFont(font);
+    TTF_Quit();
+    std::filesystem::remove_all(content);
 }
 
 }  // namespace

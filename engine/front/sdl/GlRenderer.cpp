@@ -13,6 +13,7 @@
 #include "engine/render/Matrix4.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
@@ -25,7 +26,6 @@ namespace Engine {
 
 namespace {
 
-constexpr int kMaxLights = 4;
 constexpr int kSpriteFloats = 12;    // position, normal, uv, colour
 constexpr int kInstanceFloats = 23;  // placement (4 x 4, by column), colour, 1 / scale^2
 
@@ -143,8 +143,8 @@ void ConstantInstance() {
 
 }  // namespace
 
-Result<std::unique_ptr<GlRenderer>> GlRenderer::Create() {
-    std::unique_ptr<GlRenderer> r(new GlRenderer());
+Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const std::optional<FontFile>& font) {
+    std::unique_ptr<GlRenderer> r(new GlRenderer(font));
     auto scene = GlShader::Build(kSceneVertex, kSceneFragment);
     if (!scene) return Fail(scene.error());
     auto ui = GlShader::Build(kUiVertex, kUiFragment);
@@ -272,12 +272,8 @@ void GlRenderer::Draw() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    Runtime& rt = Runtime::Current();
-    std::vector<Camera*> cameras;
-    for (Camera* c : rt.FindObjectsOfType<Camera>())
-        if (c->enabled) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    for (Camera* c : cameras) DrawCamera(*c);
+    CollectScene();
+    for (Camera* c : scene.cameras) DrawCamera(*c);
 
     DrawUi();
     if (frame % 60 == 0) {
@@ -287,67 +283,52 @@ void GlRenderer::Draw() {
     glBindVertexArray(0);
 }
 
-void GlRenderer::DrawCamera(Camera& camera) {
-    const Rect p = camera.pixelRect();
-    const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
-    const int w = static_cast<int>(std::lround(p.xMax())) - x, h = static_cast<int>(std::lround(p.yMax())) - y;
-    if (w <= 0 || h <= 0) return;
-    glViewport(x, y, w, h);
-    glScissor(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    const Color bg = camera.backgroundColor;
-    glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+namespace {
+template <class T>
+bool Drawn(const T& component) {
+    return !component.IsDestroying() && component.isActiveAndEnabled();
+}
+}  // namespace
 
-    const Transform& ct = camera.transform();
-    const Matrix4 view = Matrix4::View(ct.position(), ct.rotation());
-    const Matrix4 projection = camera.projectionMatrix();
+void GlRenderer::CollectScene() {
+    RenderWorld& world = RenderWorld::Get();
+    scene.cameras.clear();
+    for (Camera* c : world.cameras.Items())
+        if (Drawn(*c)) scene.cameras.push_back(c);
+    std::stable_sort(scene.cameras.begin(), scene.cameras.end(),
+                     [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    CollectLights(world);
+    CollectMeshes(world);
+    scene.sprites.clear();
+    for (SpriteRenderer* r : world.spriteRenderers.Items())
+        if (Drawn(*r) && r->sprite && r->pixelsPerUnit > 0) scene.sprites.push_back({r, 0});
+}
 
-    Runtime& rt = Runtime::Current();
-    const RenderSettings& settings = RenderSettings::Get();
-    sceneShader.Use();
-    glUniformMatrix4fv(sceneShader.Uniform("uView"), 1, GL_FALSE, view.data());
-    glUniformMatrix4fv(sceneShader.Uniform("uProjection"), 1, GL_FALSE, projection.data());
-    glUniform1i(sceneShader.Uniform("uTexture"), 0);
-    glUniform3f(sceneShader.Uniform("uAmbient"), settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
-    int fogMode = 0;
-    if (settings.fog)
-        fogMode = settings.fogMode == FogMode::Linear ? 1 : settings.fogMode == FogMode::Exponential ? 2 : 3;
-    glUniform1i(sceneShader.Uniform("uFogMode"), fogMode);
-    glUniform3f(sceneShader.Uniform("uFogColor"), settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-    glUniform3f(sceneShader.Uniform("uFog"), settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
-
+void GlRenderer::CollectLights(RenderWorld& world) {
     // Point and spot lights are not drawn yet: the game lights its field with one sun.
-    float directions[kMaxLights * 3] = {}, colors[kMaxLights * 3] = {};
-    int lights = 0;
-    for (Light* l : rt.FindObjectsOfType<Light>()) {
-        if (!l->enabled || l->type != Light::Type::Directional || lights == kMaxLights) continue;
+    scene.lights = 0;
+    std::fill(std::begin(scene.lightDirections), std::end(scene.lightDirections), 0.0f);
+    std::fill(std::begin(scene.lightColors), std::end(scene.lightColors), 0.0f);
+    for (Light* l : world.lights.Items()) {
+        if (!Drawn(*l) || l->type != Light::Type::Directional || scene.lights == kMaxLights) continue;
         const Vector3 d = l->transform().forward().normalized();
-        directions[lights * 3] = d.x;
-        directions[lights * 3 + 1] = d.y;
-        directions[lights * 3 + 2] = d.z;
-        colors[lights * 3] = l->color.r * l->intensity;
-        colors[lights * 3 + 1] = l->color.g * l->intensity;
-        colors[lights * 3 + 2] = l->color.b * l->intensity;
-        ++lights;
+        float* direction = &scene.lightDirections[scene.lights * 3];
+        float* color = &scene.lightColors[scene.lights * 3];
+        direction[0] = d.x;
+        direction[1] = d.y;
+        direction[2] = d.z;
+        color[0] = l->color.r * l->intensity;
+        color[1] = l->color.g * l->intensity;
+        color[2] = l->color.b * l->intensity;
+        ++scene.lights;
     }
-    glUniform1i(sceneShader.Uniform("uLightCount"), lights);
-    glUniform3fv(sceneShader.Uniform("uLightDirection"), kMaxLights, directions);
-    glUniform3fv(sceneShader.Uniform("uLightColor"), kMaxLights, colors);
+}
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_CULL_FACE);  // meshes are closed or seen from their front; no winding to trust
-    glDisable(GL_BLEND);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture);
-    glUniform1i(sceneShader.Uniform("uLit"), 1);
-    glUniform4f(sceneShader.Uniform("uColor"), 1, 1, 1, 1);
+void GlRenderer::CollectMeshes(RenderWorld& world) {
     // One instanced draw per mesh: every item's marker shares one, and llvmpipe pays per draw.
     for (auto& [mesh, data] : instances) data.clear();
-    for (MeshRenderer* r : rt.FindObjectsOfType<MeshRenderer>()) {
-        if (!r->enabled || !r->mesh || r->mesh->triangles.empty()) continue;
+    for (MeshRenderer* r : world.meshRenderers.Items()) {
+        if (!Drawn(*r) || !r->mesh || r->mesh->triangles.empty()) continue;
         Upload(r->mesh);
         const Transform& t = r->transform();
         const Vector3 s = t.lossyScale();
@@ -357,6 +338,64 @@ void GlRenderer::DrawCamera(Camera& camera) {
         data.insert(data.end(), {r->color.r, r->color.g, r->color.b, r->color.a, SafeInverse(s.x * s.x),
                                  SafeInverse(s.y * s.y), SafeInverse(s.z * s.z)});
     }
+}
+
+bool GlRenderer::BeginView(const Camera& camera) {
+    const Rect p = camera.pixelRect();
+    const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
+    const int w = static_cast<int>(std::lround(p.xMax())) - x, h = static_cast<int>(std::lround(p.yMax())) - y;
+    if (w <= 0 || h <= 0) return false;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    const Color bg = camera.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+void GlRenderer::DrawCamera(Camera& camera) {
+    if (!BeginView(camera)) return;
+
+    const Transform& ct = camera.transform();
+    const Matrix4 view = Matrix4::View(ct.position(), ct.rotation());
+    const Matrix4 projection = camera.projectionMatrix();
+
+    sceneShader.Use();
+    glUniformMatrix4fv(sceneShader.Uniform("uView"), 1, GL_FALSE, view.data());
+    glUniformMatrix4fv(sceneShader.Uniform("uProjection"), 1, GL_FALSE, projection.data());
+    SetSceneUniforms();
+    DrawMeshes();
+    DrawSprites(ct);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::SetSceneUniforms() {
+    const RenderSettings& settings = RenderSettings::Get();
+    glUniform1i(sceneShader.Uniform("uTexture"), 0);
+    glUniform3f(sceneShader.Uniform("uAmbient"), settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
+    int fogMode = 0;
+    if (settings.fog)
+        fogMode = settings.fogMode == FogMode::Linear ? 1 : settings.fogMode == FogMode::Exponential ? 2 : 3;
+    glUniform1i(sceneShader.Uniform("uFogMode"), fogMode);
+    glUniform3f(sceneShader.Uniform("uFogColor"), settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+    glUniform3f(sceneShader.Uniform("uFog"), settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
+    glUniform1i(sceneShader.Uniform("uLightCount"), scene.lights);
+    glUniform3fv(sceneShader.Uniform("uLightDirection"), kMaxLights, scene.lightDirections);
+    glUniform3fv(sceneShader.Uniform("uLightColor"), kMaxLights, scene.lightColors);
+}
+
+void GlRenderer::DrawMeshes() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);  // meshes are closed or seen from their front; no winding to trust
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glUniform1i(sceneShader.Uniform("uLit"), 1);
+    glUniform4f(sceneShader.Uniform("uColor"), 1, 1, 1, 1);
     for (auto& [mesh, data] : instances) {
         if (data.empty()) continue;
         const GpuMesh& g = meshes.at(mesh);
@@ -377,20 +416,26 @@ void GlRenderer::DrawCamera(Camera& camera) {
         glVertexAttribDivisor(8, 1);
         glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(data.size() / kInstanceFloats));
     }
+}
 
-    // Sprites after the meshes, farthest first so that their edges blend over what lies behind.
-    struct Queued {
-        SpriteRenderer* renderer;
-        float depth;
-    };
-    std::vector<Queued> sprites;
-    for (SpriteRenderer* r : rt.FindObjectsOfType<SpriteRenderer>()) {
-        if (!r->enabled || !r->sprite || r->pixelsPerUnit <= 0) continue;
-        const Vector3 at = r->transform().position();
-        const float depth = Vector3::Dot(at - ct.position(), ct.forward());
-        sprites.push_back({r, depth});
+void GlRenderer::FlushSprites(GLuint texture) {
+    if (!spriteBatch.empty()) {
+        glBindTexture(GL_TEXTURE_2D, spriteBatchTexture);
+        glBindVertexArray(spriteVao);
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteBatch.size() * sizeof(float)), spriteBatch.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(spriteBatch.size() / kSpriteFloats));
+        spriteBatch.clear();
     }
-    std::stable_sort(sprites.begin(), sprites.end(), [](const Queued& a, const Queued& b) {
+    spriteBatchTexture = texture;
+}
+
+void GlRenderer::DrawSprites(const Transform& eye) {
+    // After the meshes, farthest first so that their edges blend over what lies behind.
+    for (QueuedSprite& q : scene.sprites)
+        q.depth = Vector3::Dot(q.renderer->transform().position() - eye.position(), eye.forward());
+    std::stable_sort(scene.sprites.begin(), scene.sprites.end(), [](const QueuedSprite& a, const QueuedSprite& b) {
         if (a.depth != b.depth) return a.depth > b.depth;
         return a.renderer->sortingOrder < b.renderer->sortingOrder;
     });
@@ -401,51 +446,37 @@ void GlRenderer::DrawCamera(Camera& camera) {
     // One draw per run of sprites sharing a texture (all flat ones share the white one): a draw
     // call costs llvmpipe far more than the few vertices it moves, and a field has hundreds.
     spriteBatch.clear();
-    GLuint batchTexture = whiteTexture;
-    auto flush = [&] {
-        if (spriteBatch.empty()) return;
-        glBindTexture(GL_TEXTURE_2D, batchTexture);
-        glBindVertexArray(spriteVao);
-        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteBatch.size() * sizeof(float)), spriteBatch.data(),
-                     GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(spriteBatch.size() / kSpriteFloats));
-        spriteBatch.clear();
-    };
+    spriteBatchTexture = whiteTexture;
     ConstantInstance();
-    for (const Queued& q : sprites) {
-        SpriteRenderer& r = *q.renderer;
-        const Sprite& sprite = *r.sprite;
-        Color c = Multiply(FromRgba(sprite.rgba), r.color);
-        GLuint texture = whiteTexture;
-        if (!sprite.imagePath.empty()) {
-            const Texture& t = TextureOf(sprite.imagePath);
-            if (t.id) {
-                texture = t.id;
-                c = r.color;  // the picture replaces the flat colour
-            }
-        }
-        if (texture != batchTexture) {
-            flush();
-            batchTexture = texture;
-        }
-        const Transform& t = r.transform();
-        const float sx = static_cast<float>(sprite.width) / r.pixelsPerUnit * (r.flipX ? -1.0f : 1.0f);
-        const float sy = static_cast<float>(sprite.height) / r.pixelsPerUnit * (r.flipY ? -1.0f : 1.0f);
-        const Matrix4 model = Matrix4::Placement(t.position(), t.rotation(), t.lossyScale());
-        // Corners in the local x/y plane; image row 0 (the top) at v = 0.
-        const float corners[4][4] = {{-0.5f, -0.5f, 0, 1}, {0.5f, -0.5f, 1, 1}, {0.5f, 0.5f, 1, 0}, {-0.5f, 0.5f, 0, 0}};
-        for (int i : {0, 1, 2, 0, 2, 3}) {
-            const float lx = corners[i][0] * sx, ly = corners[i][1] * sy;
-            const float wx = model.At(0, 0) * lx + model.At(0, 1) * ly + model.At(0, 3);
-            const float wy = model.At(1, 0) * lx + model.At(1, 1) * ly + model.At(1, 3);
-            const float wz = model.At(2, 0) * lx + model.At(2, 1) * ly + model.At(2, 3);
-            spriteBatch.insert(spriteBatch.end(), {wx, wy, wz, 0, 0, -1, corners[i][2], corners[i][3], c.r, c.g, c.b, c.a});
+    for (const QueuedSprite& q : scene.sprites) QueueSprite(*q.renderer);
+    FlushSprites(whiteTexture);
+}
+
+void GlRenderer::QueueSprite(const SpriteRenderer& r) {
+    const Sprite& sprite = *r.sprite;
+    Color c = Multiply(FromRgba(sprite.rgba), r.color);
+    GLuint texture = whiteTexture;
+    if (!sprite.imagePath.empty()) {
+        const Texture& t = TextureOf(sprite.imagePath);
+        if (t.id) {
+            texture = t.id;
+            c = r.color;  // the picture replaces the flat colour
         }
     }
-    flush();
-    glDepthMask(GL_TRUE);
-    glDisable(GL_SCISSOR_TEST);
+    if (texture != spriteBatchTexture) FlushSprites(texture);
+    const Transform& t = r.transform();
+    const float sx = static_cast<float>(sprite.width) / r.pixelsPerUnit * (r.flipX ? -1.0f : 1.0f);
+    const float sy = static_cast<float>(sprite.height) / r.pixelsPerUnit * (r.flipY ? -1.0f : 1.0f);
+    const Matrix4 model = Matrix4::Placement(t.position(), t.rotation(), t.lossyScale());
+    // Corners in the local x/y plane; image row 0 (the top) at v = 0.
+    const float corners[4][4] = {{-0.5f, -0.5f, 0, 1}, {0.5f, -0.5f, 1, 1}, {0.5f, 0.5f, 1, 0}, {-0.5f, 0.5f, 0, 0}};
+    for (int i : {0, 1, 2, 0, 2, 3}) {
+        const float lx = corners[i][0] * sx, ly = corners[i][1] * sy;
+        const float wx = model.At(0, 0) * lx + model.At(0, 1) * ly + model.At(0, 3);
+        const float wy = model.At(1, 0) * lx + model.At(1, 1) * ly + model.At(1, 3);
+        const float wz = model.At(2, 0) * lx + model.At(2, 1) * ly + model.At(2, 3);
+        spriteBatch.insert(spriteBatch.end(), {wx, wy, wz, 0, 0, -1, corners[i][2], corners[i][3], c.r, c.g, c.b, c.a});
+    }
 }
 
 void GlRenderer::DrawUi() {

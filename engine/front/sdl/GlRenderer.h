@@ -9,12 +9,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Result.h"
 #include "engine/core/Sprite.h"
+#include "engine/front/sdl/FontFile.h"
 #include "engine/front/sdl/GlShader.h"
 #include "engine/front/sdl/TextCache.h"
 #include "engine/render/Camera.h"
@@ -23,11 +25,15 @@
 namespace Engine {
 
 class Graphic;
+class RenderWorld;
+class SpriteRenderer;
 class Text;
+class Transform;
 
 class GlRenderer {
 public:
-    static Result<std::unique_ptr<GlRenderer>> Create();
+    // Text is drawn in `font`; with none, labels are left out (FindGameFont has said why).
+    static Result<std::unique_ptr<GlRenderer>> Create(const std::optional<FontFile>& font);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -36,7 +42,7 @@ public:
     void Draw();
 
 private:
-    GlRenderer() : text("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 0) {}
+    explicit GlRenderer(const std::optional<FontFile>& font) : text(font ? font->path : "", font ? font->face : 0) {}
 
     struct GpuMesh {
         std::shared_ptr<const Mesh> mesh;  // kept so the key cannot be reused while cached
@@ -53,7 +59,18 @@ private:
         float u, v;
     };
 
+    // A frame: the scene collected once from the RenderWorld's registries (cameras, lights,
+    // mesh placements, sprites), then per camera its view, its meshes and its sprites.
+    void CollectScene();
+    void CollectLights(RenderWorld& world);
+    void CollectMeshes(RenderWorld& world);
     void DrawCamera(Camera& camera);
+    bool BeginView(const Camera& camera);  // false: the camera's rectangle is empty
+    void SetSceneUniforms();
+    void DrawMeshes();
+    void DrawSprites(const Transform& eye);
+    void QueueSprite(const SpriteRenderer& renderer);
+    void FlushSprites(GLuint nextTexture);
     void DrawUi();
     void DrawGraphic(Graphic& graphic, float scale);
     void DrawText(Text& label, float scale);
@@ -70,8 +87,22 @@ private:
     std::map<std::string, Texture> textures;  // by image path
     TextCache text;
     GLuint instanceVbo = 0;  // per-instance data of the mesh being drawn
-    std::map<const Mesh*, std::vector<float>> instances;  // the frame's placements by mesh
+    std::map<const Mesh*, std::vector<float>> instances;  // the frame's placements by mesh, collected once
     std::vector<float> spriteBatch;
+    GLuint spriteBatchTexture = 0;
+    static constexpr int kMaxLights = 4;
+    struct QueuedSprite {
+        SpriteRenderer* renderer;
+        float depth;  // metres along the drawing camera's forward axis
+    };
+    // What this frame draws, collected once for every camera.
+    struct SceneFrame {
+        std::vector<Camera*> cameras;  // enabled, by increasing depth
+        int lights = 0;                // directional, at most kMaxLights
+        float lightDirections[kMaxLights * 3] = {};  // where each light travels, unit
+        float lightColors[kMaxLights * 3] = {};      // colour times intensity
+        std::vector<QueuedSprite> sprites;  // with a picture, in registration order until sorted
+    } scene;
     std::vector<UiVertex> uiBatch;
     GLuint uiBatchTexture = 0;
     long frame = 0;

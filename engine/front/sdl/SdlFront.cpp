@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/render/Screen.h"
@@ -17,14 +18,38 @@ namespace Engine {
 namespace {
 constexpr int kMouseFinger = 0;
 constexpr int kFirstTouchFinger = 1;
-constexpr int kWheelFingers[2] = {8, 9};
-constexpr float kWheelHalfSpread = 60;  // window points from the cursor to each wheel finger
-constexpr float kWheelSpreadPerTurn = 20;  // window points each finger moves per wheel turn
+// A notch zooms as far as spreading two fingers by this many window points.
+constexpr float kWheelSpreadPerTurn = 60;
+constexpr float kMaxWheelTurns = 5;  // per frame: a flung free-spinning wheel is not a leap
 constexpr double kMaxFrameSeconds = 0.1;  // a stall (a drag of the window, a debugger) is one long frame at most
+constexpr double kFrameSeconds = 1.0 / 60;   // the game's rate, held to when the display gives no vsync
+constexpr double kIdleFrameSeconds = 0.25;   // unfocused or paused: 4 frames a second
+
+bool DrawsNowhere(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
 }  // namespace
 
+Result<void> SdlFront::ChooseVideoDriver(NoDisplay noDisplay) {
+    // SDL_GetHint reads SDL_VIDEODRIVER from the environment too.
+    if (const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER); chosen && *chosen) return {};
+    bool display = false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // SDL tries X11 and Wayland first and falls back to its offscreen driver silently.
+        display = !DrawsNowhere(SDL_GetCurrentVideoDriver());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (display) return {};
+    if (noDisplay == NoDisplay::Refuse) return Fail("no display to open a window on");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    Log::Info("no display: drawing offscreen");
+    return {};
+}
+
 Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFrontSettings& settings) {
+    if (auto driver = ChooseVideoDriver(settings.noDisplay); !driver) return Fail(driver.error());
     std::unique_ptr<SdlFront> f(new SdlFront(runtime));
+    f->pacing = settings.pacing;
     // Touches arrive as touches; SDL's copies of them as mouse events would press finger 0 too.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -49,12 +74,18 @@ Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFron
     f->context = SDL_GL_CreateContext(f->sdlWindow);
     if (!f->context) return Fail(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
     SDL_GL_MakeCurrent(f->sdlWindow, f->context);
-    if (SDL_GL_SetSwapInterval(1) != 0) Log::Info("no vsync on this display: frames are not paced");
+    if (settings.pacing == Pacing::None) {
+        SDL_GL_SetSwapInterval(0);
+    } else {
+        // Adaptive first: a late frame is shown at once instead of waiting a whole refresh.
+        f->vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+        if (!f->vsync) Log::Info("no vsync on this display: frames held to 60 a second");
+    }
     if (epoxy_gl_version() < 33) return Fail("the OpenGL context is older than 3.3");
     Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-    auto renderer = GlRenderer::Create();
+    auto renderer = GlRenderer::Create(FindGameFont(runtime.resources().ContentRoot()));
     if (!renderer) return Fail(renderer.error());
     f->renderer = std::move(renderer.value());
     if (f->ownsAudio) f->sound = std::make_unique<SoundPlayer>();
@@ -106,25 +137,13 @@ void SdlFront::SetBackground(bool background) {
 }
 
 void SdlFront::Wheel(float turns, Vector2 at) {
-    // A pinch as two fingers either side of the cursor: down, one spread (or squeeze), up. The
-    // input queue plays them over three frames, which is what the game's gesture reader needs.
+    // A scroll, not two pretend fingers: fingers would press, and their release would click
+    // whatever lies under the cursor and take the items there.
     int ww = 1, wh = 1;
     SDL_GetWindowSize(sdlWindow, &ww, &wh);
     const float pixelsPerPoint = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
-    const float from = kWheelHalfSpread * pixelsPerPoint;
-    const float to = std::max(4.0f, (kWheelHalfSpread + kWheelSpreadPerTurn * std::clamp(turns, -2.5f, 5.0f))) * pixelsPerPoint;
-    // Kept on the screen: a finger off it would press nothing and the pinch would be a tap.
-    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-    const float reach = std::max(from, to);
-    at.x = std::clamp(at.x, std::min(reach, w / 2), std::max(w - reach, w / 2));
-    at.y = std::clamp(at.y, 0.0f, h);
-    auto on = [&](float x) { return Vector2{std::clamp(x, 0.0f, w - 1), at.y}; };
-    Input::InjectPress(kWheelFingers[0], on(at.x - from));
-    Input::InjectPress(kWheelFingers[1], on(at.x + from));
-    Input::InjectMove(kWheelFingers[0], on(at.x - to));
-    Input::InjectMove(kWheelFingers[1], on(at.x + to));
-    Input::InjectRelease(kWheelFingers[0]);
-    Input::InjectRelease(kWheelFingers[1]);
+    const float spread = std::clamp(turns, -kMaxWheelTurns, kMaxWheelTurns) * kWheelSpreadPerTurn * pixelsPerPoint;
+    Input::InjectScroll(at, {0, spread});
 }
 
 bool SdlFront::PumpEvents() {
@@ -195,9 +214,8 @@ bool SdlFront::PumpEvents() {
         case SDL_FINGERDOWN: {
             if (fingers.count(e.tfinger.fingerId)) break;
             int id = kFirstTouchFinger;
-            // The smallest free id, skipping the wheel's, so ids stay small as fingers come and go.
+            // The smallest free id, so ids stay small as fingers come and go.
             auto taken = [&](int candidate) {
-                if (candidate == kWheelFingers[0] || candidate == kWheelFingers[1]) return true;
                 for (const auto& [sdlId, engineId] : fingers)
                     if (engineId == candidate) return true;
                 return false;
@@ -236,7 +254,25 @@ bool SdlFront::Step(double seconds) {
     if (sound) sound->PlayNew();
     Draw();
     SDL_GL_SwapWindow(sdlWindow);
+    // NOTE: on a single-buffered surface (SDL's offscreen driver) the swap does nothing, not even
+    // a flush, and llvmpipe holds on to every unflushed frame's work: a third of a megabyte a
+    // frame of game_01. A real swap has flushed already, so this costs nothing there.
+    glFlush();
     return true;
+}
+
+bool SdlFront::Idle() const { return unfocused || runtime.IsPaused(); }
+
+void SdlFront::WaitIdle(double seconds) {
+    // Events wake the wait (focus coming back ends it), but a stream of them over an unfocused
+    // window (the mouse passing) must not bring back the full rate.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!quit && Idle() && !minimised) {
+        const double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) break;
+        SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(left * 1000)));
+        PumpEvents();
+    }
 }
 
 long SdlFront::Run(long maxFrames) {
@@ -250,11 +286,17 @@ long SdlFront::Run(long maxFrames) {
             last = std::chrono::steady_clock::now();
             continue;
         }
-        auto now = std::chrono::steady_clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (!Step(std::clamp(dt, 0.0, kMaxFrameSeconds))) break;
+        const auto start = std::chrono::steady_clock::now();
+        const double dt = std::chrono::duration<double>(start - last).count();
+        last = start;
+        const bool idle = Idle();
+        if (!Step(std::clamp(dt, 0.0, idle ? kIdleFrameSeconds : kMaxFrameSeconds))) break;
         ++frames;
+        if (pacing == Pacing::None) continue;
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (idle) WaitIdle(kIdleFrameSeconds - spent);
+        else if (!vsync && spent < kFrameSeconds)
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrameSeconds));
     }
     return frames;
 }

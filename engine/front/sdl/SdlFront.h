@@ -4,11 +4,17 @@
 // runtime's sounds (SoundPlayer).
 //
 // Input: the left mouse button is finger 0; touch-screen fingers are 1 and up; the mouse wheel
-// plays a two-finger pinch (fingers 8 and 9) around the cursor, spreading for a turn away from
-// the user. Positions are converted from window points (y down) to drawable pixels (y up), so a
+// is a scroll at the cursor (Input::InjectScroll), which the game's touch layer reads as a pinch
+// spreading for a turn away from the user; it presses no finger, so it never taps or clicks. Positions are converted from window points (y down) to drawable pixels (y up), so a
 // HiDPI window whose drawable is larger than its window still hits where the cursor is.
 // Minimising the window or losing focus pauses the runtime (as a phone going to the background);
 // restoring or regaining it resumes.
+//
+// Pacing (Run): with Pacing::Display, frames follow the display's vertical refresh (adaptive
+// vsync where the driver has it, else plain vsync) and, with no vsync, are held to the game's 60
+// a second by sleeping to each frame's deadline; while the window is unfocused or the runtime is
+// paused it draws (and ticks) 4 frames a second; minimised, none. Pacing::None runs flat out, so
+// that timing a run of frames measures the drawing.
 #include <SDL.h>
 
 #include <cstdint>
@@ -24,9 +30,16 @@
 
 namespace Engine {
 
+// What to do when no display (X server or Wayland compositor) is reachable and SDL would fall
+// back to drawing offscreen, where nobody sees the window.
+enum class NoDisplay { Refuse, DrawOffscreen };
+enum class Pacing { Display, None };
+
 struct SdlFrontSettings {
     int width = 450, height = 800;  // window points
     std::string title = "Velbrook";
+    NoDisplay noDisplay = NoDisplay::Refuse;
+    Pacing pacing = Pacing::Display;
 };
 
 // A drawn frame read back from GL: RGBA bytes, bottom row first (GL's order).
@@ -40,8 +53,13 @@ struct FramePixels {
 
 class SdlFront {
 public:
-    // Opens the window and sets the runtime's screen to the drawable's size. Fails with a message
-    // when SDL has no display (or no GL 3.3 core context).
+    // Settles SDL's video driver before anything is opened. A driver named by SDL_VIDEODRIVER is
+    // kept as it is. Otherwise, when the only driver SDL can start draws nowhere (offscreen or
+    // dummy): with NoDisplay::Refuse it fails with "no display to open a window on", with
+    // DrawOffscreen it picks the offscreen driver.
+    static Result<void> ChooseVideoDriver(NoDisplay noDisplay);
+    // Opens the window (after ChooseVideoDriver) and sets the runtime's screen to the drawable's
+    // size. Fails with a message when SDL has no display (or no GL 3.3 core context).
     static Result<std::unique_ptr<SdlFront>> Open(Runtime& runtime, const SdlFrontSettings& settings);
     ~SdlFront();
     SdlFront(const SdlFront&) = delete;
@@ -52,8 +70,9 @@ public:
     // One frame of `seconds`: events, the runtime's frame, sounds, the picture and its
     // presentation. False once the window was closed (nothing else is done then).
     bool Step(double seconds);
-    // Frames in real time (each frame's duration measured, at most 0.1 s) until the window
-    // closes, or until `maxFrames` frames when it is above 0. Returns the frames run.
+    // Frames in real time (each frame's duration measured, at most 0.1 s, or 0.25 s while
+    // unfocused or paused), paced as the settings say, until the window closes, or until
+    // `maxFrames` frames when it is above 0. Returns the frames run.
     long Run(long maxFrames = 0);
 
     // Draws the current state again without running a frame; seconds it took, GL finished.
@@ -74,8 +93,12 @@ private:
     void SetBackground(bool background);
     void Wheel(float turns, Vector2 at);
     void Draw();
+    bool Idle() const;  // unfocused or paused: a few frames a second will do
+    void WaitIdle(double seconds);
 
     Runtime& runtime;
+    Pacing pacing = Pacing::Display;
+    bool vsync = false;
     SDL_Window* sdlWindow = nullptr;
     SDL_GLContext context = nullptr;
     std::unique_ptr<GlRenderer> renderer;

@@ -7,7 +7,8 @@
 
 namespace Engine {
 
-TextCache::TextCache(std::string path, int faceIndex) : fontPath(std::move(path)), face(faceIndex) {}
+// No path: the font finder has logged that there is none, so this stays quiet.
+TextCache::TextCache(std::string path, int faceIndex) : fontPath(std::move(path)), face(faceIndex), failed(fontPath.empty()) {}
 
 TextCache::~TextCache() {
     for (auto& [key, label] : labels) glDeleteTextures(1, &label.texture);

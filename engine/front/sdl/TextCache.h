@@ -19,7 +19,8 @@ public:
         long lastUsed = 0;          // frame number
     };
 
-    // The font file and face index; a missing font is logged once and every label is empty.
+    // The font file and face index; a missing font is logged once and every label is empty; an
+    // empty path is no font, already reported by whoever found none.
     TextCache(std::string fontPath, int face);
     ~TextCache();
     TextCache(const TextCache&) = delete;
