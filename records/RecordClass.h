@@ -1,0 +1,132 @@
+#pragma once
+// The stored shape of a saved record class, declared once beside the struct and walked by every
+// form the record takes: the MS-NRBF writer and reader (RecordFormat.cpp) and the JSON printer
+// and reader (RecordJson.cpp).
+//
+// A class's table is a specialisation of RecordClass<T> next to the struct:
+//
+//   template <> struct RecordClass<CampData> {
+//       static constexpr const char* name = "CampData";       // stored class name
+//       static constexpr bool backingFields = false;          // see below
+//       static constexpr std::tuple members{Member{"uniqueID", &CampData::uniqueID}, ...};
+//   };
+//
+// NOTE: the table is the stored format. Its order is the stored member order, each member's name
+// is its stored name and its JSON key, and each member's C++ type picks its stored type through
+// StoredAs below. Reordering, renaming or retyping an entry makes earlier saves unreadable; a
+// struct member missing from the table is silently neither saved nor loaded.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "engine/core/List.h"
+#include "engine/core/String.h"
+
+namespace Velbrook {
+
+template <class T>
+using RecordList = std::shared_ptr<Engine::List<std::shared_ptr<T>>>;
+using IntList = std::shared_ptr<Engine::List<int32_t>>;
+
+// The stored kinds of member.
+enum class Stored : uint8_t {
+    Int32,    // MS-NRBF Int32, JSON integer
+    Int64,    // Int64, JSON integer
+    Single,   // Single, JSON number or "Infinity"/"-Infinity"/"NaN"
+    Boolean,  // Boolean, JSON true/false
+    Text,     // String (shared by identity), JSON string or null
+    Row,      // a reference to another record class's object, JSON object or null
+    RowList,  // the platform's generic list of a record class, JSON array or null
+    IntList,  // the platform's generic list of Int32, JSON array of integers or null
+};
+
+// The stored kind of a member's C++ type. Undefined for any other type, so that a member the
+// stored format has no form for does not compile.
+template <class V>
+struct StoredAs;
+template <>
+struct StoredAs<int32_t> {
+    static constexpr Stored kind = Stored::Int32;
+};
+template <>
+struct StoredAs<int64_t> {
+    static constexpr Stored kind = Stored::Int64;
+};
+template <>
+struct StoredAs<float> {
+    static constexpr Stored kind = Stored::Single;
+};
+template <>
+struct StoredAs<bool> {
+    static constexpr Stored kind = Stored::Boolean;
+};
+template <>
+struct StoredAs<Engine::String> {
+    static constexpr Stored kind = Stored::Text;
+};
+template <class R>
+struct StoredAs<std::shared_ptr<R>> {
+    static constexpr Stored kind = Stored::Row;
+    using Element = R;
+};
+template <class R>
+struct StoredAs<RecordList<R>> {
+    static constexpr Stored kind = Stored::RowList;
+    using Element = R;
+};
+template <>
+struct StoredAs<IntList> {
+    static constexpr Stored kind = Stored::IntList;
+};
+
+// One member of a record class: its source name and where it lives in the struct.
+template <class C, class V>
+struct Member {
+    using Class = C;
+    using Type = V;
+    static constexpr Stored kind = StoredAs<V>::kind;
+
+    const char* name;
+    V C::*field;
+};
+template <class C, class V>
+Member(const char*, V C::*) -> Member<C, V>;
+
+// Specialised next to each record struct; see the top of this file.
+template <class T>
+struct RecordClass;
+
+template <class T>
+inline constexpr size_t kMemberCount = std::tuple_size_v<std::remove_cv_t<decltype(RecordClass<T>::members)>>;
+
+// Calls f(member, index) for every member of T, in stored order.
+template <class T, class F>
+constexpr void ForEachMember(F&& f) {
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        (f(std::get<I>(RecordClass<T>::members), I), ...);
+    }(std::make_index_sequence<kMemberCount<T>>{});
+}
+
+// The members' source names, in stored order.
+template <class T>
+constexpr std::array<std::string_view, kMemberCount<T>> MemberNames() {
+    std::array<std::string_view, kMemberCount<T>> names{};
+    ForEachMember<T>([&](const auto& m, size_t i) { names[i] = m.name; });
+    return names;
+}
+
+// True when no two members of T share a name: the readers match members by name.
+template <class T>
+constexpr bool NamesAreDistinct() {
+    constexpr auto names = MemberNames<T>();
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            if (names[i] == names[j]) return false;
+    return true;
+}
+
+}  // namespace Velbrook
