@@ -21,6 +21,7 @@
 #include <memory>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/List.h"
@@ -103,9 +104,48 @@ struct RecordClass;
 template <class T>
 inline constexpr size_t kMemberCount = std::tuple_size_v<std::remove_cv_t<decltype(RecordClass<T>::members)>>;
 
+namespace RecordClassCheck {
+
+// Converts to any member type; only ever named in unevaluated braced initialisers.
+struct AnyMember {
+    template <class V>
+    operator V() const;
+};
+
+// How many members the aggregate T has: the most initialisers T{...} takes.
+template <class T, class... Given>
+constexpr size_t FieldCount() {
+    if constexpr (requires { T{Given{}..., AnyMember{}}; }) return FieldCount<T, Given..., AnyMember>();
+    else return sizeof...(Given);
+}
+
+template <class T>
+constexpr bool MembersAreOfTheClass() {
+    return []<size_t... I>(std::index_sequence<I...>) {
+        return (std::is_same_v<typename std::remove_cvref_t<decltype(std::get<I>(RecordClass<T>::members))>::Class, T> && ...);
+    }(std::make_index_sequence<kMemberCount<T>>{});
+}
+
+template <class T>
+constexpr bool NamesAreDistinct() {
+    constexpr auto& members = RecordClass<T>::members;
+    std::array<std::string_view, kMemberCount<T>> names{};
+    [&]<size_t... I>(std::index_sequence<I...>) { ((names[I] = std::get<I>(members).name), ...); }(std::make_index_sequence<kMemberCount<T>>{});
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j)
+            if (names[i] == names[j]) return false;
+    return true;
+}
+
+}  // namespace RecordClassCheck
+
 // Calls f(member, index) for every member of T, in stored order.
 template <class T, class F>
 constexpr void ForEachMember(F&& f) {
+    // A struct member left out of the table would be dropped by every save without a sound.
+    static_assert(RecordClassCheck::FieldCount<T>() == kMemberCount<T>, "the table must list every member of the struct");
+    static_assert(RecordClassCheck::MembersAreOfTheClass<T>(), "the table must point into its own struct");
+    static_assert(RecordClassCheck::NamesAreDistinct<T>(), "the readers match members by name");
     [&]<size_t... I>(std::index_sequence<I...>) {
         (f(std::get<I>(RecordClass<T>::members), I), ...);
     }(std::make_index_sequence<kMemberCount<T>>{});
@@ -117,16 +157,6 @@ constexpr std::array<std::string_view, kMemberCount<T>> MemberNames() {
     std::array<std::string_view, kMemberCount<T>> names{};
     ForEachMember<T>([&](const auto& m, size_t i) { names[i] = m.name; });
     return names;
-}
-
-// True when no two members of T share a name: the readers match members by name.
-template <class T>
-constexpr bool NamesAreDistinct() {
-    constexpr auto names = MemberNames<T>();
-    for (size_t i = 0; i < names.size(); ++i)
-        for (size_t j = i + 1; j < names.size(); ++j)
-            if (names[i] == names[j]) return false;
-    return true;
 }
 
 }  // namespace Velbrook

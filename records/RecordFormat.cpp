@@ -58,7 +58,6 @@ const std::vector<std::string>& ListMembers() {
 // The stored member names of T, in stored order.
 template <class T>
 const std::vector<std::string>& StoredNames() {
-    static_assert(NamesAreDistinct<T>(), "members are matched by name");
     static_assert(kMemberCount<T> <= kMaxMembers);
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
