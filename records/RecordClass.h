@@ -49,39 +49,29 @@ enum class Stored : uint8_t {
 // stored format has no form for does not compile.
 template <class V>
 struct StoredAs;
-template <>
-struct StoredAs<int32_t> {
-    static constexpr Stored kind = Stored::Int32;
+template <Stored K>
+struct StoredKind {
+    static constexpr Stored kind = K;
 };
 template <>
-struct StoredAs<int64_t> {
-    static constexpr Stored kind = Stored::Int64;
-};
+struct StoredAs<int32_t> : StoredKind<Stored::Int32> {};
 template <>
-struct StoredAs<float> {
-    static constexpr Stored kind = Stored::Single;
-};
+struct StoredAs<int64_t> : StoredKind<Stored::Int64> {};
 template <>
-struct StoredAs<bool> {
-    static constexpr Stored kind = Stored::Boolean;
-};
+struct StoredAs<float> : StoredKind<Stored::Single> {};
 template <>
-struct StoredAs<Engine::String> {
-    static constexpr Stored kind = Stored::Text;
-};
+struct StoredAs<bool> : StoredKind<Stored::Boolean> {};
+template <>
+struct StoredAs<Engine::String> : StoredKind<Stored::Text> {};
+template <>
+struct StoredAs<IntList> : StoredKind<Stored::IntList> {};
 template <class R>
-struct StoredAs<std::shared_ptr<R>> {
-    static constexpr Stored kind = Stored::Row;
+struct StoredAs<std::shared_ptr<R>> : StoredKind<Stored::Row> {
     using Element = R;
 };
 template <class R>
-struct StoredAs<RecordList<R>> {
-    static constexpr Stored kind = Stored::RowList;
+struct StoredAs<RecordList<R>> : StoredKind<Stored::RowList> {
     using Element = R;
-};
-template <>
-struct StoredAs<IntList> {
-    static constexpr Stored kind = Stored::IntList;
 };
 
 // One member of a record class: its source name and where it lives in the struct.

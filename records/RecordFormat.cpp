@@ -7,8 +7,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
+#include <variant>
 
 #include "engine/serial/GrowableBuffer.h"
 #include "engine/serial/NrbfReader.h"
@@ -328,7 +330,7 @@ public:
         auto& slot = records[static_cast<size_t>(index)];
         if (slot) return std::static_pointer_cast<T>(slot);
         Guard guard(*this, id, index);
-        const auto m = Members<kMemberCount<T>>(*c, StoredNames<T>(), name);
+        const auto m = Members<kMemberCount<T>>(*c, &StoredNames<T>, name);
         auto r = std::make_shared<T>();
         ForEachMember<T>([&](const auto& member, size_t i) { Read(r.get()->*member.field, m[i], member.name); });
         records[static_cast<size_t>(index)] = r;
@@ -355,19 +357,24 @@ private:
 
     // The match of a class record's member names to a table's, worked out once per layout:
     // a stream names each class once and then repeats it for every object.
+    // The expected names come from a function, so that a hit never touches them.
+    using Names = const std::vector<std::string>& (*)();
     struct Match {
         const ClassLayout* layout;
-        const void* names;
+        Names names;
         std::array<uint8_t, kMaxMembers> at;
     };
-    const std::array<uint8_t, kMaxMembers>& MatchOf(const ClassLayout& layout, const std::vector<std::string>& names,
-                                                    std::string_view what) {
-        const size_t N = names.size();
+    const std::array<uint8_t, kMaxMembers>& MatchOf(const ClassLayout& layout, Names expected, std::string_view what) {
         for (const Match& m : matches)
-            if (m.layout == &layout && m.names == names.data()) return m.at;
+            if (m.layout == &layout && m.names == expected) return m.at;
+        return NewMatch(layout, expected, what);
+    }
+    const std::array<uint8_t, kMaxMembers>& NewMatch(const ClassLayout& layout, Names expected, std::string_view what) {
+        const auto& names = expected();
+        const size_t N = names.size();
         const auto& stored = layout.memberNames;
         if (stored.size() != N) Refuse(std::string(what) + " has " + std::to_string(stored.size()) + " members, not " + std::to_string(N));
-        Match match{&layout, names.data(), {}};
+        Match match{&layout, expected, {}};
         for (size_t i = 0; i < N; ++i) {
             size_t at = stored[i] == names[i] ? i : N;
             for (size_t j = 0; at == N && j < N; ++j)
@@ -381,7 +388,7 @@ private:
 
     // The member values of `c` in the order of `names`, matched by name.
     template <size_t N>
-    std::array<const Value*, N> Members(const ClassObject& c, const std::vector<std::string>& names, std::string_view what) {
+    std::array<const Value*, N> Members(const ClassObject& c, Names names, std::string_view what) {
         const auto& at = MatchOf(*c.layout, names, what);
         std::array<const Value*, N> out{};
         for (size_t i = 0; i < N; ++i) out[i] = &c.members[at[i]];
@@ -439,7 +446,7 @@ private:
         auto [index, object] = v->kind == Value::Kind::Object ? Lookup(v->id) : std::pair<int32_t, const Engine::Nrbf::Object*>{-1, nullptr};
         const auto* c = std::get_if<ClassObject>(object);
         if (!c || ListElement(c->layout->name) != element) Refuse(std::string(member) + " is not a list of " + std::string(element));
-        auto m = Members<3>(*c, ListMembers(), "a list");
+        auto m = Members<3>(*c, &ListMembers, "a list");
         const Value* items = m[0];
         const auto* a = items->kind == Value::Kind::Object ? std::get_if<ArrayObject>(g.Find(items->id)) : nullptr;
         if (!a) Refuse(std::string(member) + " has no items array");
