@@ -422,13 +422,13 @@ public:
     template <class T>
     std::shared_ptr<T> Record(const Json& j, const std::string& at) {
         auto r = std::make_shared<T>();
-        for (const auto& [k, v] : Fields(j, at)) {
-            std::string here = at + "." + k;
+        for (const JsonMember& field : Fields(j, at)) {
+            std::string here = at + "." + field.first;
             bool known = false;
             ForEachMember<T>([&](const auto& m, size_t) {
-                if (known || k != m.name) return;
+                if (known || field.first != m.name) return;
                 known = true;
-                Set(r.get()->*m.field, v, here);
+                Set(r.get()->*m.field, field.second, here);
             });
             if (!known) Unknown(here);
         }
