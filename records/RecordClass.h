@@ -6,15 +6,20 @@
 // A class's table is a specialisation of RecordClass<T> next to the struct:
 //
 //   template <> struct RecordClass<CampData> {
-//       static constexpr const char* name = "CampData";       // stored class name
-//       static constexpr bool backingFields = false;          // see below
-//       static constexpr std::tuple members{Member{"uniqueID", &CampData::uniqueID}, ...};
+//       static constexpr const char* name = "CampData";  // stored class name
+//       static constexpr bool backingFields = false;     // true: stored as "<name>k__BackingField"
+//       static constexpr auto members = std::tuple{Member{"uniqueID", &CampData::uniqueID}, ...};
 //   };
+//
+// backingFields marks a class whose members are automatically stored properties: the .NET
+// serializer stores the hidden field behind each property, under its decorated name; the JSON
+// form keeps the plain name.
 //
 // NOTE: the table is the stored format. Its order is the stored member order, each member's name
 // is its stored name and its JSON key, and each member's C++ type picks its stored type through
-// StoredAs below. Reordering, renaming or retyping an entry makes earlier saves unreadable; a
-// struct member missing from the table is silently neither saved nor loaded.
+// StoredAs below. Reordering, renaming or retyping an entry makes earlier saves unreadable. A
+// struct member left out of the table, or a table entry of another struct, does not compile
+// (ForEachMember).
 #include <array>
 #include <cstddef>
 #include <cstdint>
