@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "records/RecordClass.h"
+
 namespace Velbrook {
 
 // A decoration the player owns: placed, or in stock (then only uniqueID matters).
@@ -11,6 +13,16 @@ struct DecoSaveData {
     float editX = 0;       // world x
     float editY = 0;       // world z
     float editRotate = 0;  // degrees about the vertical axis
+};
+
+template <>
+struct RecordClass<DecoSaveData> {
+    static constexpr const char* name = "DecoSaveData";
+    static constexpr bool backingFields = false;
+    static constexpr auto members = std::tuple{
+        Member{"stock", &DecoSaveData::stock}, Member{"uniqueID", &DecoSaveData::uniqueID},
+        Member{"groupID", &DecoSaveData::groupID}, Member{"editX", &DecoSaveData::editX},
+        Member{"editY", &DecoSaveData::editY}, Member{"editRotate", &DecoSaveData::editRotate}};
 };
 
 }  // namespace Velbrook

@@ -7,6 +7,7 @@
 #include "engine/core/List.h"
 #include "engine/core/String.h"
 #include "records/MaterialNumData.h"
+#include "records/RecordClass.h"
 
 namespace Velbrook {
 
@@ -26,6 +27,16 @@ struct ItemMasterData {
             if (m && m->materialMasterID == materialID && m->num > 0) return true;
         return false;
     }
+};
+
+template <>
+struct RecordClass<ItemMasterData> {
+    static constexpr const char* name = "ItemMasterData";
+    static constexpr bool backingFields = false;
+    static constexpr auto members = std::tuple{
+        Member{"itemID", &ItemMasterData::itemID}, Member{"itemType", &ItemMasterData::itemType},
+        Member{"itemName", &ItemMasterData::itemName}, Member{"itemInfo", &ItemMasterData::itemInfo},
+        Member{"materialData", &ItemMasterData::materialData}};
 };
 
 }  // namespace Velbrook

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "records/ItemMasterData.h"
+#include "records/RecordClass.h"
 
 namespace Velbrook {
 
@@ -11,6 +12,13 @@ namespace Velbrook {
 struct ItemNumData {
     std::shared_ptr<ItemMasterData> itemMaster;
     int32_t num = 0;
+};
+
+template <>
+struct RecordClass<ItemNumData> {
+    static constexpr const char* name = "ItemNumData";
+    static constexpr bool backingFields = false;
+    static constexpr auto members = std::tuple{Member{"itemMaster", &ItemNumData::itemMaster}, Member{"num", &ItemNumData::num}};
 };
 
 }  // namespace Velbrook

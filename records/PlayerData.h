@@ -1,6 +1,7 @@
 #pragma once
 // The saved player record. NOTE: the members, their order and their types are the stored
-// format; changing any of them makes earlier saves unreadable.
+// format; changing any of them makes earlier saves unreadable. The table below the struct is
+// what every stored form walks (RecordClass.h).
 #include <cstdint>
 #include <memory>
 
@@ -9,12 +10,9 @@
 #include "records/DecoSaveData.h"
 #include "records/ItemNumData.h"
 #include "records/MaterialNumData.h"
+#include "records/RecordClass.h"
 
 namespace Velbrook {
-
-template <class T>
-using RecordList = std::shared_ptr<Engine::List<std::shared_ptr<T>>>;
-using IntList = std::shared_ptr<Engine::List<int32_t>>;
 
 template <class T>
 RecordList<T> NewRecordList() { return std::make_shared<Engine::List<std::shared_ptr<T>>>(); }
@@ -32,6 +30,20 @@ struct PlayerData {
     int32_t gachaCount = 0;                    // draws available
     int32_t openCount = 0;                     // free uses since the last rewarded video
     IntList getData;                           // item ids already looked at in the collection book
+};
+
+template <>
+struct RecordClass<PlayerData> {
+    static constexpr const char* name = "PlayerData";
+    // The members are automatically stored properties: the serializer stores the hidden field
+    // behind each, "<name>k__BackingField".
+    static constexpr bool backingFields = true;
+    static constexpr auto members = std::tuple{
+        Member{"campData", &PlayerData::campData},     Member{"decoData", &PlayerData::decoData},
+        Member{"materialData", &PlayerData::materialData}, Member{"itemData", &PlayerData::itemData},
+        Member{"bagData", &PlayerData::bagData},       Member{"gachaTime", &PlayerData::gachaTime},
+        Member{"saveTime", &PlayerData::saveTime},     Member{"gachaCount", &PlayerData::gachaCount},
+        Member{"openCount", &PlayerData::openCount},   Member{"getData", &PlayerData::getData}};
 };
 
 }  // namespace Velbrook

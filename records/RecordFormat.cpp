@@ -7,8 +7,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
+#include <variant>
 
 #include "engine/serial/GrowableBuffer.h"
 #include "engine/serial/NrbfReader.h"
@@ -35,97 +37,99 @@ constexpr std::string_view kListPrefix = "System.Collections.Generic.List`1[[";
 constexpr std::string_view kListSuffix = "]]";
 constexpr const char* kInt32Name = "System.Int32";
 constexpr const char* kSystemLibrary = "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089";
-const std::array<const char*, 3> kListMembers = {"_items", "_size", "_version"};
 
+// The reader matches a class record's members to a table's through a fixed-size map.
+constexpr size_t kMaxMembers = 10;
+
+constexpr size_t kClasses = std::variant_size_v<AnyRecord>;
+template <size_t I>
+using ClassAt = typename std::variant_alternative_t<I, AnyRecord>::element_type;
+
+// T's place among the record classes (AnyRecord's order), for per-class arrays.
+template <class T, size_t I = 0>
+constexpr size_t ClassIndex() {
+    if constexpr (std::is_same_v<ClassAt<I>, T>) return I;
+    else return ClassIndex<T, I + 1>();
+}
+
+const std::vector<std::string>& ListMembers() {
+    static const std::vector<std::string> names = {"_items", "_size", "_version"};
+    return names;
+}
+
+// The stored member names of T, in stored order.
 template <class T>
-struct Info;
-template <>
-struct Info<PlayerData> {
-    static constexpr const char* name = "PlayerData";
-    // Automatically stored properties: the serializer stores the hidden backing fields.
-    static constexpr std::array<const char*, 10> members = {
-        "<campData>k__BackingField", "<decoData>k__BackingField", "<materialData>k__BackingField",
-        "<itemData>k__BackingField", "<bagData>k__BackingField",  "<gachaTime>k__BackingField",
-        "<saveTime>k__BackingField", "<gachaCount>k__BackingField", "<openCount>k__BackingField",
-        "<getData>k__BackingField"};
-};
-template <>
-struct Info<CampData> {
-    static constexpr const char* name = "CampData";
-    static constexpr std::array<const char*, 5> members = {"uniqueID", "level", "editX", "editY", "editRotate"};
-};
-template <>
-struct Info<DecoSaveData> {
-    static constexpr const char* name = "DecoSaveData";
-    static constexpr std::array<const char*, 6> members = {"stock", "uniqueID", "groupID", "editX", "editY", "editRotate"};
-};
-template <>
-struct Info<MaterialNumData> {
-    static constexpr const char* name = "MaterialNumData";
-    static constexpr std::array<const char*, 2> members = {"materialMasterID", "num"};
-};
-template <>
-struct Info<ItemNumData> {
-    static constexpr const char* name = "ItemNumData";
-    static constexpr std::array<const char*, 2> members = {"itemMaster", "num"};
-};
-template <>
-struct Info<ItemMasterData> {
-    static constexpr const char* name = "ItemMasterData";
-    static constexpr std::array<const char*, 5> members = {"itemID", "itemType", "itemName", "itemInfo", "materialData"};
-};
+const std::vector<std::string>& StoredNames() {
+    static_assert(kMemberCount<T> <= kMaxMembers);
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (std::string_view n : MemberNames<T>())
+            out.push_back(RecordClass<T>::backingFields ? "<" + std::string(n) + ">k__BackingField" : std::string(n));
+        return out;
+    }();
+    return names;
+}
 
 std::string ListName(const std::string& qualifiedElement) {
     return std::string(kListPrefix) + qualifiedElement + std::string(kListSuffix);
 }
 std::string Qualified(const char* className) { return std::string(className) + ", " + kLibraryName; }
+std::string IntListName() { return ListName(std::string(kInt32Name) + ", " + kSystemLibrary); }
 
-template <class T, size_t N>
-ClassLayout Layout(int32_t library, std::array<MemberType, N> types) {
-    ClassLayout layout;
-    layout.name = Info<T>::name;
-    layout.libraryId = library;
-    layout.memberNames.assign(Info<T>::members.begin(), Info<T>::members.end());
-    layout.memberTypes.assign(types.begin(), types.end());
-    return layout;
+// The stored type of a member of C++ type V, as the .NET serializer declares it.
+template <class V>
+MemberType StoredType(int32_t library) {
+    constexpr Stored kind = StoredAs<V>::kind;
+    if constexpr (kind == Stored::Int32) return MemberType::Of(PrimitiveType::Int32);
+    else if constexpr (kind == Stored::Int64) return MemberType::Of(PrimitiveType::Int64);
+    else if constexpr (kind == Stored::Single) return MemberType::Of(PrimitiveType::Single);
+    else if constexpr (kind == Stored::Boolean) return MemberType::Of(PrimitiveType::Boolean);
+    else if constexpr (kind == Stored::Text) return MemberType::Text();
+    else if constexpr (kind == Stored::Row) return MemberType::User(RecordClass<typename StoredAs<V>::Element>::name, library);
+    else if constexpr (kind == Stored::RowList) return MemberType::System(ListName(Qualified(RecordClass<typename StoredAs<V>::Element>::name)));
+    else return MemberType::System(IntListName());
 }
 
 ClassLayout ListLayout(std::string name, MemberType items) {
     ClassLayout layout;
     layout.name = std::move(name);
-    layout.memberNames.assign(kListMembers.begin(), kListMembers.end());
+    layout.memberNames = ListMembers();
     layout.memberTypes = {std::move(items), MemberType::Of(PrimitiveType::Int32), MemberType::Of(PrimitiveType::Int32)};
     return layout;
 }
 
 // Every class record a save can hold, with full member types as the .NET serializer writes them.
 struct Layouts {
-    ClassLayout player, camp, deco, material, itemNum, itemMaster;
-    ClassLayout campList, decoList, materialList, itemNumList, intList;
-    MemberType campElement, decoElement, materialElement, itemNumElement;
+    std::array<ClassLayout, kClasses> records;  // by ClassIndex
+    std::array<ClassLayout, kClasses> lists;    // the list of each record class
+    std::array<MemberType, kClasses> elements;  // the element type of each such list's array
+    ClassLayout intList;
 
-    explicit Layouts(int32_t lib) {
-        auto list = [&](const char* element) { return MemberType::System(ListName(Qualified(element))); };
-        auto i32 = MemberType::Of(PrimitiveType::Int32);
-        auto f32 = MemberType::Of(PrimitiveType::Single);
-        std::string intListName = ListName(std::string(kInt32Name) + ", " + kSystemLibrary);
-        player = Layout<PlayerData, 10>(lib, {list("CampData"), list("DecoSaveData"), list("MaterialNumData"), list("ItemNumData"),
-                                              list("ItemNumData"), MemberType::Of(PrimitiveType::Int64),
-                                              MemberType::Of(PrimitiveType::Int64), i32, i32, MemberType::System(intListName)});
-        camp = Layout<CampData, 5>(lib, {i32, i32, f32, f32, f32});
-        deco = Layout<DecoSaveData, 6>(lib, {MemberType::Of(PrimitiveType::Boolean), i32, i32, f32, f32, f32});
-        material = Layout<MaterialNumData, 2>(lib, {i32, i32});
-        itemNum = Layout<ItemNumData, 2>(lib, {MemberType::User("ItemMasterData", lib), i32});
-        itemMaster = Layout<ItemMasterData, 5>(lib, {i32, i32, MemberType::Text(), MemberType::Text(), list("MaterialNumData")});
-        campList = ListLayout(ListName(Qualified("CampData")), MemberType::User("CampData[]", lib));
-        decoList = ListLayout(ListName(Qualified("DecoSaveData")), MemberType::User("DecoSaveData[]", lib));
-        materialList = ListLayout(ListName(Qualified("MaterialNumData")), MemberType::User("MaterialNumData[]", lib));
-        itemNumList = ListLayout(ListName(Qualified("ItemNumData")), MemberType::User("ItemNumData[]", lib));
-        intList = ListLayout(intListName, MemberType::ArrayOf(PrimitiveType::Int32));
-        campElement = MemberType::User("CampData", lib);
-        decoElement = MemberType::User("DecoSaveData", lib);
-        materialElement = MemberType::User("MaterialNumData", lib);
-        itemNumElement = MemberType::User("ItemNumData", lib);
+    explicit Layouts(int32_t library) {
+        [&]<size_t... I>(std::index_sequence<I...>) { (Add<ClassAt<I>>(library), ...); }(std::make_index_sequence<kClasses>{});
+        intList = ListLayout(IntListName(), MemberType::ArrayOf(PrimitiveType::Int32));
+    }
+
+    template <class T>
+    const ClassLayout& Record() const { return records[ClassIndex<T>()]; }
+    template <class T>
+    const ClassLayout& List() const { return lists[ClassIndex<T>()]; }
+    template <class T>
+    const MemberType& Element() const { return elements[ClassIndex<T>()]; }
+
+private:
+    template <class T>
+    void Add(int32_t library) {
+        const char* name = RecordClass<T>::name;
+        ClassLayout& layout = records[ClassIndex<T>()];
+        layout.name = name;
+        layout.libraryId = library;
+        layout.memberNames = StoredNames<T>();
+        ForEachMember<T>([&](const auto& m, size_t) {
+            layout.memberTypes.push_back(StoredType<typename std::remove_cvref_t<decltype(m)>::Type>(library));
+        });
+        lists[ClassIndex<T>()] = ListLayout(ListName(Qualified(name)), MemberType::User(std::string(name) + "[]", library));
+        elements[ClassIndex<T>()] = MemberType::User(name, library);
     }
 };
 
@@ -143,48 +147,67 @@ const Layouts& LayoutsFor(int32_t library) {
 // Writing: the .NET serializer's walk. Objects are queued when first met and written in queue
 // order; every reference member and array element is looked up as it is met.
 
-enum class Kind : uint8_t {
-    Player, Camp, Deco, Material, ItemNum, ItemMaster,
-    CampList, DecoList, MaterialList, ItemNumList, IntList,
-    CampArray, DecoArray, MaterialArray, ItemNumArray, IntArray,
-};
-
 // Facets of ObjectIds keys: a list's own backing array, and the one empty array that every list
 // of capacity 0 with the same element type shares (as the platform list does).
 constexpr uint32_t kOwnArray = 1;
 constexpr uint32_t kSharedEmptyArray = 2;
-const std::array<char, 16> emptyArrayTags{};  // one address per array kind
+template <class E>
+char emptyArrayTag = 0;  // one address per element type
 
 class Walker {
 public:
     explicit Walker(Engine::GrowableBuffer& out) : w(out) {}
 
     template <class T>
-    void Run(const T& root, Kind kind) {
+    void Run(const T& root) {
         int32_t rootId = w.Ids().Get(&root).id;
         w.Header(rootId);
         layouts = &LayoutsFor(w.Library(kLibraryName));
-        queue.push_back({kind, &root, rootId});
+        queue.push_back({&WriteRecord<T>, &root, rootId});
         while (!queue.empty()) {
             Pending next = queue.front();
             queue.pop_front();
-            Write(next);
+            next.write(*this, next.object, next.id);
         }
         w.End();
     }
 
 private:
+    // Writes one queued object: a record, a list or a list's array.
+    using WriteFn = void (*)(Walker&, const void* object, int32_t id);
     struct Pending {
-        Kind kind;
+        WriteFn write;
         const void* object;
         int32_t id;
     };
+    template <class T>
+    using ListOf = Engine::List<std::shared_ptr<T>>;
 
     template <class T>
-    void Ref(const std::shared_ptr<T>& p, Kind kind) {
+    static void WriteRecord(Walker& self, const void* object, int32_t id) {
+        const T& r = *static_cast<const T*>(object);
+        self.w.ClassObject(id, self.layouts->Record<T>());
+        ForEachMember<T>([&](const auto& m, size_t) { self.Put(r.*m.field); });
+    }
+
+    template <class V>
+    void Put(const V& v) {
+        constexpr Stored kind = StoredAs<V>::kind;
+        if constexpr (kind == Stored::Int32) w.Int32(v);
+        else if constexpr (kind == Stored::Int64) w.Int64(v);
+        else if constexpr (kind == Stored::Single) w.Single(v);
+        else if constexpr (kind == Stored::Boolean) w.Boolean(v);
+        else if constexpr (kind == Stored::Text) Text(v);
+        else if constexpr (kind == Stored::Row) Ref(v, &WriteRecord<typename StoredAs<V>::Element>);
+        else if constexpr (kind == Stored::RowList) Ref(v, &WriteList<typename StoredAs<V>::Element>);
+        else Ref(v, &WriteIntList);
+    }
+
+    template <class T>
+    void Ref(const std::shared_ptr<T>& p, WriteFn write) {
         if (!p) return w.Null();
         auto [id, isNew] = w.Ids().Get(p.get());
-        if (isNew) queue.push_back({kind, p.get(), id});
+        if (isNew) queue.push_back({write, p.get(), id});
         w.Reference(id);
     }
 
@@ -195,122 +218,49 @@ private:
         else w.Reference(id);
     }
 
-    template <class L>
-    void Items(const L& list, Kind arrayKind) {
-        auto [id, isNew] = list.Capacity() == 0 ? w.Ids().Get(&emptyArrayTags[static_cast<size_t>(arrayKind)], kSharedEmptyArray)
-                                                : w.Ids().Get(&list, kOwnArray);
-        if (isNew) queue.push_back({arrayKind, &list, id});
+    // A list's members: its array (queued), _size and _version.
+    template <class E>
+    void Items(const Engine::List<E>& list, WriteFn writeArray) {
+        auto [id, isNew] = list.Capacity() == 0 ? w.Ids().Get(&emptyArrayTag<E>, kSharedEmptyArray) : w.Ids().Get(&list, kOwnArray);
+        if (isNew) queue.push_back({writeArray, &list, id});
         w.Reference(id);
         w.Int32(list.Count());
         w.Int32(list.Version());
     }
 
     template <class T>
-    void Array(const Engine::List<std::shared_ptr<T>>& list, int32_t id, const MemberType& element, Kind elementKind) {
-        w.BeginArray(id, list.Capacity(), element);
+    static void WriteList(Walker& self, const void* object, int32_t id) {
+        self.w.ClassObject(id, self.layouts->List<T>());
+        self.Items(*static_cast<const ListOf<T>*>(object), &WriteArray<T>);
+    }
+
+    static void WriteIntList(Walker& self, const void* object, int32_t id) {
+        self.w.ClassObject(id, self.layouts->intList);
+        self.Items(*static_cast<const Engine::List<int32_t>*>(object), &WriteIntArray);
+    }
+
+    template <class T>
+    static void WriteArray(Walker& self, const void* object, int32_t id) {
+        const auto& list = *static_cast<const ListOf<T>*>(object);
+        auto& w = self.w;
+        w.BeginArray(id, list.Capacity(), self.layouts->Element<T>());
         for (const auto& e : list) {
             if (!e) {
                 w.ArrayNulls(1);
                 continue;
             }
             auto [eid, isNew] = w.Ids().Get(e.get());
-            if (isNew) queue.push_back({elementKind, e.get(), eid});
+            if (isNew) self.queue.push_back({&WriteRecord<T>, e.get(), eid});
             w.ArrayReference(eid);
         }
         w.ArrayNulls(static_cast<int64_t>(list.Capacity()) - list.Count());
         w.EndArray();
     }
 
-    template <class T>
-    static const T& As(const void* p) { return *static_cast<const T*>(p); }
-    template <class T>
-    using ListOf = Engine::List<std::shared_ptr<T>>;
-
-    void Write(const Pending& p) {
-        const Layouts& L = *layouts;
-        switch (p.kind) {
-            case Kind::Player: {
-                const auto& r = As<PlayerData>(p.object);
-                w.ClassObject(p.id, L.player);
-                Ref(r.campData, Kind::CampList);
-                Ref(r.decoData, Kind::DecoList);
-                Ref(r.materialData, Kind::MaterialList);
-                Ref(r.itemData, Kind::ItemNumList);
-                Ref(r.bagData, Kind::ItemNumList);
-                w.Int64(r.gachaTime);
-                w.Int64(r.saveTime);
-                w.Int32(r.gachaCount);
-                w.Int32(r.openCount);
-                Ref(r.getData, Kind::IntList);
-                break;
-            }
-            case Kind::Camp: {
-                const auto& r = As<CampData>(p.object);
-                w.ClassObject(p.id, L.camp);
-                w.Int32(r.uniqueID);
-                w.Int32(r.level);
-                w.Single(r.editX);
-                w.Single(r.editY);
-                w.Single(r.editRotate);
-                break;
-            }
-            case Kind::Deco: {
-                const auto& r = As<DecoSaveData>(p.object);
-                w.ClassObject(p.id, L.deco);
-                w.Boolean(r.stock);
-                w.Int32(r.uniqueID);
-                w.Int32(r.groupID);
-                w.Single(r.editX);
-                w.Single(r.editY);
-                w.Single(r.editRotate);
-                break;
-            }
-            case Kind::Material: {
-                const auto& r = As<MaterialNumData>(p.object);
-                w.ClassObject(p.id, L.material);
-                w.Int32(r.materialMasterID);
-                w.Int32(r.num);
-                break;
-            }
-            case Kind::ItemNum: {
-                const auto& r = As<ItemNumData>(p.object);
-                w.ClassObject(p.id, L.itemNum);
-                Ref(r.itemMaster, Kind::ItemMaster);
-                w.Int32(r.num);
-                break;
-            }
-            case Kind::ItemMaster: {
-                const auto& r = As<ItemMasterData>(p.object);
-                w.ClassObject(p.id, L.itemMaster);
-                w.Int32(r.itemID);
-                w.Int32(r.itemType);
-                Text(r.itemName);
-                Text(r.itemInfo);
-                Ref(r.materialData, Kind::MaterialList);
-                break;
-            }
-            case Kind::CampList: w.ClassObject(p.id, L.campList); Items(As<ListOf<CampData>>(p.object), Kind::CampArray); break;
-            case Kind::DecoList: w.ClassObject(p.id, L.decoList); Items(As<ListOf<DecoSaveData>>(p.object), Kind::DecoArray); break;
-            case Kind::MaterialList:
-                w.ClassObject(p.id, L.materialList);
-                Items(As<ListOf<MaterialNumData>>(p.object), Kind::MaterialArray);
-                break;
-            case Kind::ItemNumList:
-                w.ClassObject(p.id, L.itemNumList);
-                Items(As<ListOf<ItemNumData>>(p.object), Kind::ItemNumArray);
-                break;
-            case Kind::IntList: w.ClassObject(p.id, L.intList); Items(As<Engine::List<int32_t>>(p.object), Kind::IntArray); break;
-            case Kind::CampArray: Array(As<ListOf<CampData>>(p.object), p.id, L.campElement, Kind::Camp); break;
-            case Kind::DecoArray: Array(As<ListOf<DecoSaveData>>(p.object), p.id, L.decoElement, Kind::Deco); break;
-            case Kind::MaterialArray: Array(As<ListOf<MaterialNumData>>(p.object), p.id, L.materialElement, Kind::Material); break;
-            case Kind::ItemNumArray: Array(As<ListOf<ItemNumData>>(p.object), p.id, L.itemNumElement, Kind::ItemNum); break;
-            case Kind::IntArray: {
-                const auto& list = As<Engine::List<int32_t>>(p.object);
-                std::span<const int32_t> values(std::to_address(list.begin()), static_cast<size_t>(list.Count()));
-                w.Int32Array(p.id, values, list.Capacity());
-                break;
-            }
-        }
+    static void WriteIntArray(Walker& self, const void* object, int32_t id) {
+        const auto& list = *static_cast<const Engine::List<int32_t>*>(object);
+        std::span<const int32_t> values(std::to_address(list.begin()), static_cast<size_t>(list.Count()));
+        self.w.Int32Array(id, values, list.Capacity());
     }
 
     Engine::Nrbf::Writer w;
@@ -319,9 +269,9 @@ private:
 };
 
 template <class T>
-Serialized SerializeRoot(const T& root, Kind kind) {
+Serialized SerializeRoot(const T& root) {
     Engine::GrowableBuffer buffer;
-    Walker(buffer).Run(root, kind);
+    Walker(buffer).Run(root);
     Serialized out;
     out.length = buffer.Length();
     out.whole = buffer.TakeWhole();
@@ -366,26 +316,23 @@ public:
 
     AnyRecord Root() {
         std::string_view name = RootClass();
-        if (name == Info<PlayerData>::name) return Record<PlayerData>(g.rootId);
-        if (name == Info<CampData>::name) return Record<CampData>(g.rootId);
-        if (name == Info<DecoSaveData>::name) return Record<DecoSaveData>(g.rootId);
-        if (name == Info<MaterialNumData>::name) return Record<MaterialNumData>(g.rootId);
-        if (name == Info<ItemNumData>::name) return Record<ItemNumData>(g.rootId);
-        if (name == Info<ItemMasterData>::name) return Record<ItemMasterData>(g.rootId);
-        Refuse("the root is a " + std::string(name) + ", not a record of the game");
+        auto root = ForClassNamed(name, [&](auto tag) -> AnyRecord { return Record<typename decltype(tag)::type>(g.rootId); });
+        if (!root) Refuse("the root is a " + std::string(name) + ", not a record of the game");
+        return std::move(*root);
     }
 
     template <class T>
     std::shared_ptr<T> Record(int32_t id) {
         int32_t index = g.objects.IndexOf(id);
         const auto* c = index < 0 ? nullptr : std::get_if<ClassObject>(&g.objects.At(static_cast<size_t>(index)));
-        if (!c || c->layout->name != Info<T>::name) Refuse("object " + std::to_string(id) + " is not a " + Info<T>::name);
+        const char* name = RecordClass<T>::name;
+        if (!c || c->layout->name != name) Refuse("object " + std::to_string(id) + " is not a " + name);
         auto& slot = records[static_cast<size_t>(index)];
         if (slot) return std::static_pointer_cast<T>(slot);
         Guard guard(*this, id, index);
-        const auto& m = Members(*c, Info<T>::members, Info<T>::name);
+        const auto m = Members<kMemberCount<T>>(*c, &StoredNames<T>, name);
         auto r = std::make_shared<T>();
-        Fill(*r, m);
+        ForEachMember<T>([&](const auto& member, size_t i) { Read(r.get()->*member.field, m[i], member.name); });
         records[static_cast<size_t>(index)] = r;
         return r;
     }
@@ -408,24 +355,26 @@ private:
         return {index, index < 0 ? nullptr : &g.objects.At(static_cast<size_t>(index))};
     }
 
-    // The member values of `c` in the order of `names`, matched by name.
-    // The match of a class record's member names to a mapping's, worked out once per layout:
+    // The match of a class record's member names to a table's, worked out once per layout:
     // a stream names each class once and then repeats it for every object.
-    static constexpr size_t kMaxMembers = 10;
+    // The expected names come from a function, so that a hit never touches them.
+    using Names = const std::vector<std::string>& (*)();
     struct Match {
         const ClassLayout* layout;
-        const void* names;
+        Names names;
         std::array<uint8_t, kMaxMembers> at;
     };
-    template <size_t N>
-    const std::array<uint8_t, kMaxMembers>& MatchOf(const ClassLayout& layout, const std::array<const char*, N>& names,
-                                                    std::string_view what) {
-        static_assert(N <= kMaxMembers);
+    const std::array<uint8_t, kMaxMembers>& MatchOf(const ClassLayout& layout, Names expected, std::string_view what) {
         for (const Match& m : matches)
-            if (m.layout == &layout && m.names == names.data()) return m.at;
+            if (m.layout == &layout && m.names == expected) return m.at;
+        return NewMatch(layout, expected, what);
+    }
+    const std::array<uint8_t, kMaxMembers>& NewMatch(const ClassLayout& layout, Names expected, std::string_view what) {
+        const auto& names = expected();
+        const size_t N = names.size();
         const auto& stored = layout.memberNames;
         if (stored.size() != N) Refuse(std::string(what) + " has " + std::to_string(stored.size()) + " members, not " + std::to_string(N));
-        Match match{&layout, names.data(), {}};
+        Match match{&layout, expected, {}};
         for (size_t i = 0; i < N; ++i) {
             size_t at = stored[i] == names[i] ? i : N;
             for (size_t j = 0; at == N && j < N; ++j)
@@ -439,7 +388,7 @@ private:
 
     // The member values of `c` in the order of `names`, matched by name.
     template <size_t N>
-    std::array<const Value*, N> Members(const ClassObject& c, const std::array<const char*, N>& names, std::string_view what) {
+    std::array<const Value*, N> Members(const ClassObject& c, Names names, std::string_view what) {
         const auto& at = MatchOf(*c.layout, names, what);
         std::array<const Value*, N> out{};
         for (size_t i = 0; i < N; ++i) out[i] = &c.members[at[i]];
@@ -479,7 +428,7 @@ private:
     template <class T>
     std::shared_ptr<T> Row(const Value* v, const char* member) {
         if (v->IsNull()) return nullptr;
-        if (v->kind != Value::Kind::Object) Refuse(std::string(member) + " is not a " + Info<T>::name);
+        if (v->kind != Value::Kind::Object) Refuse(std::string(member) + " is not a " + RecordClass<T>::name);
         return Record<T>(v->id);
     }
 
@@ -497,7 +446,7 @@ private:
         auto [index, object] = v->kind == Value::Kind::Object ? Lookup(v->id) : std::pair<int32_t, const Engine::Nrbf::Object*>{-1, nullptr};
         const auto* c = std::get_if<ClassObject>(object);
         if (!c || ListElement(c->layout->name) != element) Refuse(std::string(member) + " is not a list of " + std::string(element));
-        auto m = Members(*c, kListMembers, "a list");
+        auto m = Members<3>(*c, &ListMembers, "a list");
         const Value* items = m[0];
         const auto* a = items->kind == Value::Kind::Object ? std::get_if<ArrayObject>(g.Find(items->id)) : nullptr;
         if (!a) Refuse(std::string(member) + " has no items array");
@@ -512,21 +461,22 @@ private:
 
     template <class T>
     RecordList<T> Records(const Value* v, const char* member) {
-        auto parts = ListOf(v, Info<T>::name, member);
+        const char* name = RecordClass<T>::name;
+        auto parts = ListOf(v, name, member);
         if (!parts) return nullptr;
         if (auto& slot = lists[static_cast<size_t>(parts->index)]) return std::static_pointer_cast<Engine::List<std::shared_ptr<T>>>(slot);
         const ArrayObject& a = *parts->items;
         const MemberType& e = a.elementType;
         if (a.record != RecordType::BinaryArray || (e.binaryType != BinaryType::Class && e.binaryType != BinaryType::SystemClass) ||
-            e.className != Info<T>::name)
-            Refuse(std::string(member) + " items are not an array of " + Info<T>::name);
+            e.className != name)
+            Refuse(std::string(member) + " items are not an array of " + name);
         budget -= parts->size;
         if (budget < 0) Refuse("more list elements than a stream of this size can hold");
         Guard guard(*this, parts->id, parts->index);
         std::vector<std::shared_ptr<T>> elements(static_cast<size_t>(parts->size));
         for (const auto& [index, value] : a.elements) {
             if (index >= parts->size) break;
-            elements[static_cast<size_t>(index)] = Row<T>(&value, Info<T>::name);
+            elements[static_cast<size_t>(index)] = Row<T>(&value, name);
         }
         auto list = std::make_shared<Engine::List<std::shared_ptr<T>>>(
             Engine::List<std::shared_ptr<T>>::FromStored(std::move(elements), static_cast<int32_t>(a.length), parts->version));
@@ -553,50 +503,18 @@ private:
         return list;
     }
 
-    template <size_t N>
-    using M = std::array<const Value*, N>;
-
-    void Fill(PlayerData& r, const M<10>& m) {
-        r.campData = Records<CampData>(m[0], "campData");
-        r.decoData = Records<DecoSaveData>(m[1], "decoData");
-        r.materialData = Records<MaterialNumData>(m[2], "materialData");
-        r.itemData = Records<ItemNumData>(m[3], "itemData");
-        r.bagData = Records<ItemNumData>(m[4], "bagData");
-        r.gachaTime = I64(m[5], "gachaTime");
-        r.saveTime = I64(m[6], "saveTime");
-        r.gachaCount = I32(m[7], "gachaCount");
-        r.openCount = I32(m[8], "openCount");
-        r.getData = Ints(m[9], "getData");
-    }
-    void Fill(CampData& r, const M<5>& m) {
-        r.uniqueID = I32(m[0], "uniqueID");
-        r.level = I32(m[1], "level");
-        r.editX = F32(m[2], "editX");
-        r.editY = F32(m[3], "editY");
-        r.editRotate = F32(m[4], "editRotate");
-    }
-    void Fill(DecoSaveData& r, const M<6>& m) {
-        r.stock = Bool(m[0], "stock");
-        r.uniqueID = I32(m[1], "uniqueID");
-        r.groupID = I32(m[2], "groupID");
-        r.editX = F32(m[3], "editX");
-        r.editY = F32(m[4], "editY");
-        r.editRotate = F32(m[5], "editRotate");
-    }
-    void Fill(MaterialNumData& r, const M<2>& m) {
-        r.materialMasterID = I32(m[0], "materialMasterID");
-        r.num = I32(m[1], "num");
-    }
-    void Fill(ItemNumData& r, const M<2>& m) {
-        r.itemMaster = Row<ItemMasterData>(m[0], "itemMaster");
-        r.num = I32(m[1], "num");
-    }
-    void Fill(ItemMasterData& r, const M<5>& m) {
-        r.itemID = I32(m[0], "itemID");
-        r.itemType = I32(m[1], "itemType");
-        r.itemName = Text(m[2], "itemName");
-        r.itemInfo = Text(m[3], "itemInfo");
-        r.materialData = Records<MaterialNumData>(m[4], "materialData");
+    // A member's value, checked against the stored kind of its C++ type.
+    template <class V>
+    void Read(V& out, const Value* v, const char* member) {
+        constexpr Stored kind = StoredAs<V>::kind;
+        if constexpr (kind == Stored::Int32) out = I32(v, member);
+        else if constexpr (kind == Stored::Int64) out = I64(v, member);
+        else if constexpr (kind == Stored::Single) out = F32(v, member);
+        else if constexpr (kind == Stored::Boolean) out = Bool(v, member);
+        else if constexpr (kind == Stored::Text) out = Text(v, member);
+        else if constexpr (kind == Stored::Row) out = Row<typename StoredAs<V>::Element>(v, member);
+        else if constexpr (kind == Stored::RowList) out = Records<typename StoredAs<V>::Element>(v, member);
+        else out = Ints(v, member);
     }
 
     const Engine::Nrbf::Graph& g;
@@ -612,12 +530,7 @@ private:
 
 template <class T>
 Serialized Serialize(const T& root) {
-    if constexpr (std::is_same_v<T, PlayerData>) return SerializeRoot(root, Kind::Player);
-    else if constexpr (std::is_same_v<T, CampData>) return SerializeRoot(root, Kind::Camp);
-    else if constexpr (std::is_same_v<T, DecoSaveData>) return SerializeRoot(root, Kind::Deco);
-    else if constexpr (std::is_same_v<T, MaterialNumData>) return SerializeRoot(root, Kind::Material);
-    else if constexpr (std::is_same_v<T, ItemNumData>) return SerializeRoot(root, Kind::ItemNum);
-    else return SerializeRoot(root, Kind::ItemMaster);
+    return SerializeRoot(root);
 }
 
 Serialized Serialize(const AnyRecord& root) {
@@ -646,21 +559,15 @@ Engine::Result<std::shared_ptr<T>> Deserialize(std::span<const uint8_t> bytes) {
     try {
         Loader loader(*graph);
         std::string_view name = loader.RootClass();
-        if (name != Info<T>::name) return Engine::Fail("the root is a " + std::string(name) + ", not a " + Info<T>::name);
+        if (name != RecordClass<T>::name) return Engine::Fail("the root is a " + std::string(name) + ", not a " + RecordClass<T>::name);
         return loader.Record<T>(graph->rootId);
     } catch (const Refusal& e) {
         return Engine::Fail(e.message);
     }
 }
 
-template <class T>
-const char* ClassName() {
-    return Info<T>::name;
-}
-
 #define VELBROOK_RECORD(T)                                                                 \
     template Engine::Result<std::shared_ptr<T>> Deserialize<T>(std::span<const uint8_t>); \
-    template const char* ClassName<T>();                                                \
     template Serialized Serialize<T>(const T&);
 VELBROOK_RECORD(PlayerData)
 VELBROOK_RECORD(CampData)

@@ -3,10 +3,15 @@
 // .NET binary serializer writes them (same records, ids, order and buffer size) and read from
 // any valid encoding of the same graph.
 //
-// Class names, member names and member types are the stored format; see PlayerData.h.
+// Class names, member names and member types are the stored format: each record class's table
+// (RecordClass.h, beside its struct).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -45,6 +50,22 @@ Engine::Result<std::shared_ptr<T>> Deserialize(std::span<const uint8_t> bytes);
 
 // The stored class name of each record class.
 template <class T>
-const char* ClassName();
+constexpr const char* ClassName() {
+    return RecordClass<T>::name;
+}
+
+// f(std::type_identity<T>{}) for the record class T stored under `name`; nothing when no record
+// class is. f returns an AnyRecord.
+template <class F>
+std::optional<AnyRecord> ForClassNamed(std::string_view name, F&& f) {
+    std::optional<AnyRecord> out;
+    [&]<size_t... I>(std::index_sequence<I...>) {
+        auto one = [&]<class T>(std::type_identity<T> tag) {
+            if (!out && name == RecordClass<T>::name) out.emplace(f(tag));
+        };
+        (one(std::type_identity<typename std::variant_alternative_t<I, AnyRecord>::element_type>{}), ...);
+    }(std::make_index_sequence<std::variant_size_v<AnyRecord>>{});
+    return out;
+}
 
 }  // namespace Velbrook::RecordFormat

@@ -1,5 +1,7 @@
 #include "records/RecordJson.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Velbrook {
@@ -17,6 +20,16 @@ namespace Velbrook {
 // Writing
 
 namespace {
+
+// T's members in the order canonical JSON lists them: by key, in byte order.
+template <class T>
+constexpr std::array<size_t, kMemberCount<T>> KeyOrder() {
+    constexpr auto names = MemberNames<T>();
+    std::array<size_t, kMemberCount<T>> order{};
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return names[a] < names[b]; });
+    return order;
+}
 
 class JsonOut {
 public:
@@ -73,50 +86,34 @@ public:
         text.push_back(']');
     }
 
-    void Material(const std::shared_ptr<MaterialNumData>& m) {
-        if (!m) return Raw("null");
+    // Every member of the record, keys in byte order.
+    template <class T>
+    void Object(const T& r) {
+        static constexpr auto order = KeyOrder<T>();
         Raw("{");
-        Key("materialMasterID");
-        Integer(m->materialMasterID);
-        Raw(",");
-        Key("num");
-        Integer(m->num);
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            ((I == 0 ? void() : Raw(","), Member(std::get<order[I]>(RecordClass<T>::members), r)), ...);
+        }(std::make_index_sequence<kMemberCount<T>>{});
         Raw("}");
     }
-    void Materials(const RecordList<MaterialNumData>& list) {
-        List(list, [&](const auto& m) { Material(m); });
+
+    template <class M, class T>
+    void Member(const M& m, const T& r) {
+        Key(m.name);
+        Value(r.*m.field);
     }
-    void Master(const std::shared_ptr<ItemMasterData>& r) {
-        if (!r) return Raw("null");
-        Raw("{");
-        Key("itemID");
-        Integer(r->itemID);
-        Raw(",");
-        Key("itemInfo");
-        Text(r->itemInfo);
-        Raw(",");
-        Key("itemName");
-        Text(r->itemName);
-        Raw(",");
-        Key("itemType");
-        Integer(r->itemType);
-        Raw(",");
-        Key("materialData");
-        Materials(r->materialData);
-        Raw("}");
+
+    template <class V>
+    void Value(const V& v) {
+        constexpr Stored kind = StoredAs<V>::kind;
+        if constexpr (kind == Stored::Int32 || kind == Stored::Int64) Integer(v);
+        else if constexpr (kind == Stored::Single) Single(v);
+        else if constexpr (kind == Stored::Boolean) Bool(v);
+        else if constexpr (kind == Stored::Text) Text(v);
+        else if constexpr (kind == Stored::Row) v ? Object(*v) : Raw("null");
+        else List(v, [&](const auto& e) { Value(e); });
     }
-    void Items(const RecordList<ItemNumData>& list) {
-        List(list, [&](const std::shared_ptr<ItemNumData>& e) {
-            if (!e) return Raw("null");
-            Raw("{");
-            Key("itemMaster");
-            Master(e->itemMaster);
-            Raw(",");
-            Key("num");
-            Integer(e->num);
-            Raw("}");
-        });
-    }
+
     void Single(float f) { Raw(FormatSingle(f)); }
 };
 
@@ -134,76 +131,8 @@ std::string FormatSingle(float value) {
 
 std::string ToCanonicalJson(const PlayerData& r) {
     JsonOut o;
-    o.Raw("{");
-    o.Key("bagData");
-    o.Items(r.bagData);
-    o.Raw(",");
-    o.Key("campData");
-    o.List(r.campData, [&](const std::shared_ptr<CampData>& c) {
-        if (!c) return o.Raw("null");
-        o.Raw("{");
-        o.Key("editRotate");
-        o.Single(c->editRotate);
-        o.Raw(",");
-        o.Key("editX");
-        o.Single(c->editX);
-        o.Raw(",");
-        o.Key("editY");
-        o.Single(c->editY);
-        o.Raw(",");
-        o.Key("level");
-        o.Integer(c->level);
-        o.Raw(",");
-        o.Key("uniqueID");
-        o.Integer(c->uniqueID);
-        o.Raw("}");
-    });
-    o.Raw(",");
-    o.Key("decoData");
-    o.List(r.decoData, [&](const std::shared_ptr<DecoSaveData>& d) {
-        if (!d) return o.Raw("null");
-        o.Raw("{");
-        o.Key("editRotate");
-        o.Single(d->editRotate);
-        o.Raw(",");
-        o.Key("editX");
-        o.Single(d->editX);
-        o.Raw(",");
-        o.Key("editY");
-        o.Single(d->editY);
-        o.Raw(",");
-        o.Key("groupID");
-        o.Integer(d->groupID);
-        o.Raw(",");
-        o.Key("stock");
-        o.Bool(d->stock);
-        o.Raw(",");
-        o.Key("uniqueID");
-        o.Integer(d->uniqueID);
-        o.Raw("}");
-    });
-    o.Raw(",");
-    o.Key("gachaCount");
-    o.Integer(r.gachaCount);
-    o.Raw(",");
-    o.Key("gachaTime");
-    o.Integer(r.gachaTime);
-    o.Raw(",");
-    o.Key("getData");
-    o.List(r.getData, [&](int32_t v) { o.Integer(v); });
-    o.Raw(",");
-    o.Key("itemData");
-    o.Items(r.itemData);
-    o.Raw(",");
-    o.Key("materialData");
-    o.Materials(r.materialData);
-    o.Raw(",");
-    o.Key("openCount");
-    o.Integer(r.openCount);
-    o.Raw(",");
-    o.Key("saveTime");
-    o.Integer(r.saveTime);
-    o.Raw("}\n");
+    o.Object(r);
+    o.Raw("\n");
     return std::move(o.text);
 }
 
@@ -485,85 +414,23 @@ public:
     void Objects(const Json* j) {
         if (!j) return;
         if (j->type != Json::Type::Object) Refuse("\"objects\" must be an object");
-        for (const auto& [name, v] : j->members) objects.emplace(name, Master(v, "objects." + name));
+        for (const auto& [name, v] : j->members) objects.emplace(name, Record<ItemMasterData>(v, "objects." + name));
     }
 
 
-    std::shared_ptr<PlayerData> Player(const Json& j, const std::string& at) {
-        auto r = std::make_shared<PlayerData>();
-        for (const auto& [k, v] : Fields(j, at)) {
-            std::string here = at + "." + k;
-            if (k == "campData") r->campData = Records<CampData>(v, here, &Builder::Camp);
-            else if (k == "decoData") r->decoData = Records<DecoSaveData>(v, here, &Builder::Deco);
-            else if (k == "materialData") r->materialData = Records<MaterialNumData>(v, here, &Builder::Material);
-            else if (k == "itemData") r->itemData = Records<ItemNumData>(v, here, &Builder::ItemNum);
-            else if (k == "bagData") r->bagData = Records<ItemNumData>(v, here, &Builder::ItemNum);
-            else if (k == "gachaTime") r->gachaTime = Integer<int64_t>(v, here);
-            else if (k == "saveTime") r->saveTime = Integer<int64_t>(v, here);
-            else if (k == "gachaCount") r->gachaCount = Integer<int32_t>(v, here);
-            else if (k == "openCount") r->openCount = Integer<int32_t>(v, here);
-            else if (k == "getData") r->getData = Ints(v, here);
-            else Unknown(here);
-        }
-        return r;
-    }
-    std::shared_ptr<CampData> Camp(const Json& j, const std::string& at) {
-        auto r = std::make_shared<CampData>();
-        for (const auto& [k, v] : Fields(j, at)) {
-            std::string here = at + "." + k;
-            if (k == "uniqueID") r->uniqueID = Integer<int32_t>(v, here);
-            else if (k == "level") r->level = Integer<int32_t>(v, here);
-            else if (k == "editX") r->editX = Single(v, here);
-            else if (k == "editY") r->editY = Single(v, here);
-            else if (k == "editRotate") r->editRotate = Single(v, here);
-            else Unknown(here);
-        }
-        return r;
-    }
-    std::shared_ptr<DecoSaveData> Deco(const Json& j, const std::string& at) {
-        auto r = std::make_shared<DecoSaveData>();
-        for (const auto& [k, v] : Fields(j, at)) {
-            std::string here = at + "." + k;
-            if (k == "stock") r->stock = Bool(v, here);
-            else if (k == "uniqueID") r->uniqueID = Integer<int32_t>(v, here);
-            else if (k == "groupID") r->groupID = Integer<int32_t>(v, here);
-            else if (k == "editX") r->editX = Single(v, here);
-            else if (k == "editY") r->editY = Single(v, here);
-            else if (k == "editRotate") r->editRotate = Single(v, here);
-            else Unknown(here);
-        }
-        return r;
-    }
-    std::shared_ptr<MaterialNumData> Material(const Json& j, const std::string& at) {
-        auto r = std::make_shared<MaterialNumData>();
-        for (const auto& [k, v] : Fields(j, at)) {
-            std::string here = at + "." + k;
-            if (k == "materialMasterID") r->materialMasterID = Integer<int32_t>(v, here);
-            else if (k == "num") r->num = Integer<int32_t>(v, here);
-            else Unknown(here);
-        }
-        return r;
-    }
-    std::shared_ptr<ItemNumData> ItemNum(const Json& j, const std::string& at) {
-        auto r = std::make_shared<ItemNumData>();
-        for (const auto& [k, v] : Fields(j, at)) {
-            std::string here = at + "." + k;
-            if (k == "itemMaster") r->itemMaster = MasterOrRef(v, here);
-            else if (k == "num") r->num = Integer<int32_t>(v, here);
-            else Unknown(here);
-        }
-        return r;
-    }
-    std::shared_ptr<ItemMasterData> Master(const Json& j, const std::string& at) {
-        auto r = std::make_shared<ItemMasterData>();
-        for (const auto& [k, v] : Fields(j, at)) {
-            std::string here = at + "." + k;
-            if (k == "itemID") r->itemID = Integer<int32_t>(v, here);
-            else if (k == "itemType") r->itemType = Integer<int32_t>(v, here);
-            else if (k == "itemName") r->itemName = Text(v, here);
-            else if (k == "itemInfo") r->itemInfo = Text(v, here);
-            else if (k == "materialData") r->materialData = Records<MaterialNumData>(v, here, &Builder::Material);
-            else Unknown(here);
+    // A record of class T; members left out keep the class's defaults.
+    template <class T>
+    std::shared_ptr<T> Record(const Json& j, const std::string& at) {
+        auto r = std::make_shared<T>();
+        for (const JsonMember& field : Fields(j, at)) {
+            std::string here = at + "." + field.first;
+            bool known = false;
+            ForEachMember<T>([&](const auto& m, size_t) {
+                if (known || field.first != m.name) return;
+                known = true;
+                Set(r.get()->*m.field, field.second, here);
+            });
+            if (!known) Unknown(here);
         }
         return r;
     }
@@ -576,16 +443,34 @@ private:
         return j.members;
     }
 
-    std::shared_ptr<ItemMasterData> MasterOrRef(const Json& j, const std::string& at) {
+    template <class V>
+    void Set(V& out, const Json& j, const std::string& at) {
+        constexpr Stored kind = StoredAs<V>::kind;
+        if constexpr (kind == Stored::Int32) out = Integer<int32_t>(j, at);
+        else if constexpr (kind == Stored::Int64) out = Integer<int64_t>(j, at);
+        else if constexpr (kind == Stored::Single) out = Single(j, at);
+        else if constexpr (kind == Stored::Boolean) out = Bool(j, at);
+        else if constexpr (kind == Stored::Text) out = Text(j, at);
+        else if constexpr (kind == Stored::Row) out = Row<typename StoredAs<V>::Element>(j, at);
+        else if constexpr (kind == Stored::RowList) out = Records<typename StoredAs<V>::Element>(j, at);
+        else out = Ints(j, at);
+    }
+
+    // A reference member: null, the row itself, or (for item rows, the one class that entries
+    // share) a named row of "objects".
+    template <class R>
+    std::shared_ptr<R> Row(const Json& j, const std::string& at) {
         if (j.type == Json::Type::Null) return nullptr;
-        if (j.type == Json::Type::Object && j.members.size() == 1 && j.members[0].first == "$ref") {
-            const Json& name = j.members[0].second;
-            if (name.type != Json::Type::String) Refuse(at + ".$ref must be a string");
-            auto it = objects.find(name.text);
-            if (it == objects.end()) Refuse(at + " refers to unknown object \"" + name.text + "\"");
-            return it->second;
+        if constexpr (std::is_same_v<R, ItemMasterData>) {
+            if (j.type == Json::Type::Object && j.members.size() == 1 && j.members[0].first == "$ref") {
+                const Json& name = j.members[0].second;
+                if (name.type != Json::Type::String) Refuse(at + ".$ref must be a string");
+                auto it = objects.find(name.text);
+                if (it == objects.end()) Refuse(at + " refers to unknown object \"" + name.text + "\"");
+                return it->second;
+            }
         }
-        return Master(j, at);
+        return Record<R>(j, at);
     }
 
     Engine::String Text(const Json& j, const std::string& at) {
@@ -666,14 +551,14 @@ private:
     }
 
     template <class T>
-    RecordList<T> Records(const Json& j, const std::string& at, std::shared_ptr<T> (Builder::*element)(const Json&, const std::string&)) {
+    RecordList<T> Records(const Json& j, const std::string& at) {
         if (j.type == Json::Type::Null) return nullptr;
         int64_t capacity;
         const auto* items = ListItems(j, at, capacity);
         std::vector<std::shared_ptr<T>> elements;
         for (size_t i = 0; i < items->size(); ++i) {
             const Json& e = (*items)[i];
-            elements.push_back(e.type == Json::Type::Null ? nullptr : (this->*element)(e, at + "[" + std::to_string(i) + "]"));
+            elements.push_back(e.type == Json::Type::Null ? nullptr : Record<T>(e, at + "[" + std::to_string(i) + "]"));
         }
         return std::make_shared<Engine::List<std::shared_ptr<T>>>(Build(std::move(elements), capacity));
     }
@@ -701,7 +586,7 @@ Engine::Result<RecordFormat::AnyRecord> ParseRecordJson(std::string_view json) {
         for (const char* k : {"comment", "strings", "objects", "player", "rootType", "root"})
             if (doc.Find(k)) caseForm = true;
         Builder b;
-        if (!caseForm) return RecordFormat::AnyRecord(b.Player(doc, "player"));
+        if (!caseForm) return RecordFormat::AnyRecord(b.Record<PlayerData>(doc, "player"));
         for (const auto& [k, v] : doc.members)
             if (k != "comment" && k != "strings" && k != "objects" && k != "player" && k != "rootType" && k != "root")
                 Refuse("unknown member " + k);
@@ -712,17 +597,14 @@ Engine::Result<RecordFormat::AnyRecord> ParseRecordJson(std::string_view json) {
         const Json* root = doc.Find("root");
         if (player) {
             if (rootType || root) Refuse("\"player\" and \"root\" exclude each other");
-            return RecordFormat::AnyRecord(b.Player(*player, "player"));
+            return RecordFormat::AnyRecord(b.Record<PlayerData>(*player, "player"));
         }
         if (!rootType || !root || rootType->type != Json::Type::String) Refuse("a case needs \"player\", or \"rootType\" and \"root\"");
         const std::string& type = rootType->text;
-        if (type == "PlayerData") return RecordFormat::AnyRecord(b.Player(*root, "root"));
-        if (type == "CampData") return RecordFormat::AnyRecord(b.Camp(*root, "root"));
-        if (type == "DecoSaveData") return RecordFormat::AnyRecord(b.Deco(*root, "root"));
-        if (type == "MaterialNumData") return RecordFormat::AnyRecord(b.Material(*root, "root"));
-        if (type == "ItemNumData") return RecordFormat::AnyRecord(b.ItemNum(*root, "root"));
-        if (type == "ItemMasterData") return RecordFormat::AnyRecord(b.Master(*root, "root"));
-        Refuse("unknown rootType \"" + type + "\"");
+        auto record = RecordFormat::ForClassNamed(
+            type, [&](auto tag) -> RecordFormat::AnyRecord { return b.Record<typename decltype(tag)::type>(*root, "root"); });
+        if (!record) Refuse("unknown rootType \"" + type + "\"");
+        return std::move(*record);
     } catch (const Refusal& e) {
         return Engine::Fail(e.message);
     }
