@@ -344,6 +344,26 @@ bool GameManager::CheckPoint(int32_t point) const {
     return stock + heldPoints >= point;  // 64 bits: two 32-bit amounts cannot overflow it
 }
 
+// How many units of `item` paying `due` of material k breaks down before it next looks at the
+// stock. Breaking one unit at a time is the rule. A batch gives the same stock, counts and
+// payment as long as no ceiling cuts an addition short: every unit's yield lands in material
+// k's first stock entry and is paid out of the stock before the next unit, so the sums are
+// linear and yielding the units together, then paying, comes to the same. Hence the batch's
+// yield of k stays under the stock's ceiling, and rows with a negative amount (which could take
+// back what the ceiling cut from another material) go one unit at a time. Without the batch a crafted save (a price near 2^31
+// paid in 1-point items) would take a billion turns of the loop.
+int32_t GameManager::UnitsToBreakAtOnce(const ItemNumData& item, int32_t k, int32_t due) const {
+    int64_t yield = 0;  // of material k, per unit
+    for (const auto& m : *item.itemMaster->materialData) {
+        if (m->num < 0) return 1;
+        if (m->materialMasterID == k) yield += m->num;
+    }
+    yield = std::min<int64_t>(yield, ITEM_MAX);
+    const int64_t needed = (int64_t{due} + yield - 1) / yield;  // yield > 0: CheckMaterial(k) holds
+    const int64_t most = std::min<int64_t>(item.num, ITEM_MAX / yield);
+    return static_cast<int32_t>(std::clamp<int64_t>(needed, 1, std::max<int64_t>(most, 1)));
+}
+
 void GameManager::RemoveMaterial(const Engine::List<std::shared_ptr<MaterialNumData>>& cost) {
     for (const auto& due : cost) {
         if (!due) continue;
@@ -374,8 +394,10 @@ void GameManager::RemoveMaterial(const Engine::List<std::shared_ptr<MaterialNumD
                     break;
                 }
             if (!item) break;  // the unpaid rest is dropped
-            for (const auto& m : *item->itemMaster->materialData) AddMaterial(m->materialMasterID, m->num);
-            item->num = std::max(0, item->num - 1);
+            const int32_t units = UnitsToBreakAtOnce(*item, k, n);
+            for (const auto& m : *item->itemMaster->materialData)
+                AddMaterial(m->materialMasterID, MulSaturated(m->num, units));
+            item->num -= units;
         }
     }
     SavePlayerData();

@@ -103,6 +103,7 @@ protected:
     void OnPause(bool paused) override;
 
 private:
+    int32_t UnitsToBreakAtOnce(const ItemNumData& item, int32_t materialID, int32_t due) const;
     // The record, which exists from the end of the first ReadPlayerData on (see CompleteRecord).
     // The goods rules run only after it: the scene's start reads the record before any update.
     PlayerData& Record() const {

@@ -78,7 +78,8 @@ TEST(Goods, EmptyingTheBagMovesEveryEntrySavingOncePerEntryAndOnceMore) {
 }
 
 // Points are the loose stock of material 1 plus what the collection holds; paying takes the
-// stock first and then breaks items down one at a time.
+// stock first and then breaks items down (one at a time, as the rule says, or in batches that
+// come to the same).
 TEST(Goods, PointsAndPayingAsATable) {
     struct Case {
         const char* what;
@@ -137,4 +138,118 @@ TEST(Goods, StockAndPointCapsAndPictures) {
     ASSERT_NE(gm.GetItemSprite("Item_2"), nullptr);
     EXPECT_EQ(gm.GetItemSprite("Item_2")->name, "Item_2");
     EXPECT_EQ(gm.GetItemSprite("Item_12"), nullptr);
+}
+
+namespace {
+
+// Paying exactly as the rule is written: one unit broken down at a time. The reference for the
+// game's payment, which breaks several units at once where that gives the same result.
+void PayUnitByUnit(PlayerData& p, int32_t k, int32_t n) {
+    auto add = [&](int32_t id, int32_t num) {
+        for (auto& m : *p.materialData)
+            if (m->materialMasterID == id) {
+                m->num = static_cast<int32_t>(std::min<int64_t>(int64_t{m->num} + num, GameManager::ITEM_MAX));
+                return;
+            }
+        p.materialData->Add(std::make_shared<MaterialNumData>(MaterialNumData{id, num}));
+    };
+    while (n > 0) {
+        std::shared_ptr<MaterialNumData> stock;
+        for (auto& m : *p.materialData)
+            if (m->materialMasterID == k && m->num > 0) {
+                stock = m;
+                break;
+            }
+        if (stock) {
+            const int64_t left = int64_t{stock->num} - n;
+            if (left >= 0) {
+                stock->num = static_cast<int32_t>(left);
+                return;
+            }
+            stock->num = 0;
+            n = static_cast<int32_t>(-left);
+        }
+        std::shared_ptr<ItemNumData> item;
+        for (auto& e : *p.itemData)
+            if (e->itemMaster->CheckMaterial(k) && e->num > 0) {
+                item = e;
+                break;
+            }
+        if (!item) return;
+        for (const auto& m : *item->itemMaster->materialData) add(m->materialMasterID, m->num);
+        item->num -= 1;
+    }
+}
+
+std::shared_ptr<ItemNumData> Entry(int32_t id, int32_t count, std::vector<MaterialNumData> row) {
+    auto master = std::make_shared<ItemMasterData>();
+    master->itemID = id;
+    for (const auto& m : row) master->materialData->Add(std::make_shared<MaterialNumData>(m));
+    return std::make_shared<ItemNumData>(ItemNumData{master, count});
+}
+
+std::string Lists(const PlayerData& p) {
+    std::string s = "stock";
+    for (const auto& m : *p.materialData) s += " " + std::to_string(m->materialMasterID) + ":" + std::to_string(m->num);
+    s += " items";
+    for (const auto& e : *p.itemData) s += " " + std::to_string(e->itemMaster->itemID) + "x" + std::to_string(e->num);
+    return s;
+}
+
+}  // namespace
+
+// Guards the batched breakdown of items against drifting from the unit-by-unit rule: for each
+// state (ordinary ones, and the crafted shapes a save can hold: several stock entries of one
+// material, negative amounts, rows yielding a material twice or past the stock's ceiling) the
+// game's payment leaves the same stock and counts as paying one unit at a time.
+TEST(Goods, PayingBreaksItemsDownAsUnitByUnitWouldInEveryState) {
+    using Row = std::vector<MaterialNumData>;
+    struct Case {
+        const char* what;
+        std::vector<MaterialNumData> stock;
+        std::vector<std::shared_ptr<ItemNumData>> items;
+        int32_t cost;
+    };
+    const Case cases[] = {
+        {"many small items", {{1, 3}}, {Entry(300, 5000, Row{{1, 2}})}, 7001},
+        {"several rows in order", {}, {Entry(300, 10, Row{{1, 3}}), Entry(301, 400, Row{{1, 7}, {2, 5}})}, 1000},
+        {"a row yielding points twice", {{1, 0}}, {Entry(300, 900, Row{{1, 2}, {2, 1}, {1, 3}})}, 1234},
+        {"two stock entries of points", {{1, 5}, {2, 1}, {1, 4}}, {Entry(300, 50, Row{{1, 3}})}, 100},
+        {"a negative stock entry", {{1, -20}}, {Entry(300, 50, Row{{1, 3}})}, 60},
+        {"a row with a negative amount", {}, {Entry(300, 50, Row{{1, 4}, {2, -1}})}, 90},
+        {"a row taking back what the ceiling cut", {{2, 999999998}}, {Entry(300, 50, Row{{1, 1}, {2, 5}, {2, -5}})}, 10},
+        {"a negative first stock entry", {{1, -20}, {1, 8}}, {Entry(300, 50, Row{{1, 3}})}, 60},
+        {"another material near its ceiling", {{2, 999999990}}, {Entry(300, 80, Row{{1, 1}, {2, 1}})}, 60},
+        {"a yield past the ceiling", {}, {Entry(300, 3, Row{{1, 600000000}, {1, 600000000}})}, 2000000000},
+        {"batches bounded by the ceiling", {}, {Entry(300, 1000000000, Row{{1, 3}})}, 2147483647},
+        {"more than owned", {{1, 10}}, {Entry(300, 30, Row{{1, 3}})}, 5000},
+    };
+    for (const auto& c : cases) {
+        Game g;
+        g.Start();
+        PlayerData& live = g.record();
+        live.materialData->Clear();
+        live.itemData->Clear();
+        for (const auto& m : c.stock) live.materialData->Add(std::make_shared<MaterialNumData>(m));
+        for (const auto& e : c.items) live.itemData->Add(std::make_shared<ItemNumData>(*e));
+
+        PlayerData expected;
+        expected.materialData = NewRecordList<MaterialNumData>();
+        expected.itemData = NewRecordList<ItemNumData>();
+        for (const auto& m : c.stock) expected.materialData->Add(std::make_shared<MaterialNumData>(m));
+        for (const auto& e : c.items) expected.itemData->Add(std::make_shared<ItemNumData>(*e));
+        // Too many units for the reference to pay one by one: that outcome is worked out by hand.
+        const bool byHand = c.items.front()->num > 100000;
+        if (!byHand) PayUnitByUnit(expected, kPointMaterialID, c.cost);
+
+        Engine::List<std::shared_ptr<MaterialNumData>> price;
+        price.Add(std::make_shared<MaterialNumData>(MaterialNumData{kPointMaterialID, c.cost}));
+        g.gm().RemoveMaterial(price);
+        if (byHand) {
+            // 715827883 units of 3 pay 2147483647 and leave 2 in stock.
+            EXPECT_EQ(Lists(live), "stock 1:2 items 300x284172117") << c.what;
+        } else {
+            EXPECT_EQ(Lists(live), Lists(expected)) << c.what;
+        }
+    }
 }
