@@ -217,17 +217,6 @@ void BuildLight(Engine::Runtime& rt) {
     sun->transform().localPosition = setting->lightData[1]->lightTrans->transform().position();
 }
 
-// From any state to `to` as soon as the parameter "state" equals `value`, without waiting for
-// the current state's exit time.
-Engine::AnimatorTransition WhenStateIs(int value, const char* to) {
-    return {.from = "",
-            .to = to,
-            .conditions = {{"state", Engine::AnimatorCondition::Mode::Equals, value}},
-            .hasExitTime = false,
-            .exitTime = 1,
-            .canTransitionToSelf = false};
-}
-
 std::shared_ptr<const Engine::AnimatorController> CharacterController() {
     auto c = std::make_shared<Engine::AnimatorController>();
     c->name = "Character";
@@ -237,7 +226,10 @@ std::shared_ptr<const Engine::AnimatorController> CharacterController() {
                     {.name = "Walk", .length = 0.8f, .speed = 1, .loop = true, .events = {}},
                     {.name = "Pick", .length = 0.6f, .speed = 1, .loop = false, .events = {}}};
     layer.defaultState = "Idle";
-    layer.transitions = {WhenStateIs(0, "Idle"), WhenStateIs(1, "Walk"), WhenStateIs(2, "Pick")};
+    using Transition = Engine::AnimatorTransition;
+    layer.transitions = {Transition::FromAnyWhenEquals("state", 0, "Idle"),
+                         Transition::FromAnyWhenEquals("state", 1, "Walk"),
+                         Transition::FromAnyWhenEquals("state", 2, "Pick")};
     c->layers.push_back(layer);
     return c;
 }
@@ -251,7 +243,10 @@ std::shared_ptr<const Engine::AnimatorController> ShakeController(const char* na
                     {.name = "Play", .length = playSeconds, .speed = 1, .loop = false, .events = {}},
                     {.name = "End", .length = 0.5f, .speed = 1, .loop = false, .events = {}}};
     layer.defaultState = "Idle";
-    layer.transitions = {WhenStateIs(1, "Play"), WhenStateIs(2, "End"), WhenStateIs(0, "Idle")};
+    using Transition = Engine::AnimatorTransition;
+    layer.transitions = {Transition::FromAnyWhenEquals("state", 1, "Play"),
+                         Transition::FromAnyWhenEquals("state", 2, "End"),
+                         Transition::FromAnyWhenEquals("state", 0, "Idle")};
     c->layers.push_back(layer);
     return c;
 }

@@ -10,6 +10,7 @@
 // Controllers are shared by every animator that plays them (std::shared_ptr<const ...>).
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -30,6 +31,17 @@ struct AnimatorTransition {
     bool hasExitTime = false;
     float exitTime = 1;  // normalised time of the source state
     bool canTransitionToSelf = false;  // only for transitions from any state
+
+    // From any state to `to` as soon as the integer parameter `parameter` equals `value`, without
+    // waiting for the current state's exit time: how the game's state parameters drive animators.
+    static AnimatorTransition FromAnyWhenEquals(const std::string& parameter, int value, std::string to) {
+        return {.from = "",
+                .to = std::move(to),
+                .conditions = {{parameter, AnimatorCondition::Mode::Equals, value}},
+                .hasExitTime = false,
+                .exitTime = 1,
+                .canTransitionToSelf = false};
+    }
 };
 
 // A call at a point of a state's cycle (normalised time 0 to 1), made during the animator's step

@@ -14,17 +14,6 @@ using Velbrook::PlayerControl;
 
 namespace {
 
-// From any state to `to` as soon as the parameter "state" equals `value`, without waiting for
-// the current state's exit time.
-Engine::AnimatorTransition WhenStateIs(int value, const char* to) {
-    return {.from = "",
-            .to = to,
-            .conditions = {{"state", Engine::AnimatorCondition::Mode::Equals, value}},
-            .hasExitTime = false,
-            .exitTime = 1,
-            .canTransitionToSelf = false};
-}
-
 std::shared_ptr<const Engine::AnimatorController> Controller() {
     auto c = std::make_shared<Engine::AnimatorController>();
     c->parameters = {{"state", 0}};
@@ -32,7 +21,10 @@ std::shared_ptr<const Engine::AnimatorController> Controller() {
     layer.states = {{.name = "Idle", .length = 1, .speed = 1, .loop = true, .events = {}},
                     {.name = "Walk", .length = 1, .speed = 1, .loop = true, .events = {}},
                     {.name = "Pick", .length = 0.5f, .speed = 1, .loop = false, .events = {}}};
-    layer.transitions = {WhenStateIs(0, "Idle"), WhenStateIs(1, "Walk"), WhenStateIs(2, "Pick")};
+    using Transition = Engine::AnimatorTransition;
+    layer.transitions = {Transition::FromAnyWhenEquals("state", 0, "Idle"),
+                         Transition::FromAnyWhenEquals("state", 1, "Walk"),
+                         Transition::FromAnyWhenEquals("state", 2, "Pick")};
     c->layers.push_back(layer);
     return c;
 }
