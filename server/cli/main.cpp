@@ -7,8 +7,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "engine/core/CommandLine.h"
 #include "server/HttpServer.h"
 
 namespace {
@@ -86,55 +89,43 @@ int main(int argc, char** argv) {
     env("VELBROOK_AUTH_PER_MINUTE", authPerMinute);
     env("VELBROOK_AUTH_BURST", authBurst);
 
-    const std::pair<const char*, std::string*> valued[] = {
-        {"--listen", &listen},
-        {"--db", &s.database},
-        {"--app-id", &s.appId},
-        {"--rest-key", &s.restKey},
-        {"--base-path", &s.basePath},
-        {"--tls-cert", &s.tlsCertFile},
-        {"--tls-key", &s.tlsKeyFile},
-        {"--threads", &threads},
-        {"--db-connections", &dbConnections},
-        {"--auth-per-minute", &authPerMinute},
-        {"--auth-burst", &authBurst},
+    const std::pair<std::string_view, std::string*> valued[] = {
+        {"listen", &listen},
+        {"db", &s.database},
+        {"app-id", &s.appId},
+        {"rest-key", &s.restKey},
+        {"base-path", &s.basePath},
+        {"tls-cert", &s.tlsCertFile},
+        {"tls-key", &s.tlsKeyFile},
+        {"threads", &threads},
+        {"db-connections", &dbConnections},
+        {"auth-per-minute", &authPerMinute},
+        {"auth-burst", &authBurst},
     };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") {
-            if (i + 1 < argc) return UsageError(std::string("unexpected argument '") + argv[i + 1] + "'");
-            break;
+    std::vector<Engine::OptionSpec> specs = {
+        {.name = "help", .shortName = 'h', .takesValue = false},
+        {.name = "version", .shortName = 0, .takesValue = false},
+        {.name = "quiet", .shortName = 0, .takesValue = false},
+    };
+    for (const auto& [name, field] : valued) specs.push_back({.name = name, .shortName = 0, .takesValue = true});
+    auto line = Engine::CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), specs);
+    if (!line) return UsageError(line.error());
+    if (!line->operands.empty()) return UsageError("unexpected argument '" + line->operands.front() + "'");
+    for (const auto& option : line->options) {
+        if (option.name == "help") {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
-        if (arg.rfind("--", 0) != 0 && arg != "-h") {
-            if (arg.size() > 1 && arg[0] == '-') return UsageError("invalid option '" + arg + "'");
-            return UsageError("unexpected argument '" + arg + "'");
+        if (option.name == "version") {
+            std::puts("velbrook-server (Velbrook) " VELBROOK_VERSION);
+            return 0;
         }
-        const size_t equals = arg.find('=');
-        const std::string name = arg == "-h" ? "--help" : arg.substr(0, equals);
-        const bool inlineValue = equals != std::string::npos;
-        if (name == "--help" || name == "--version" || name == "--quiet") {
-            if (inlineValue) return UsageError("option '" + name + "' doesn't allow an argument");
-            if (name == "--help") {
-                std::fputs(kUsage, stdout);
-                return 0;
-            }
-            if (name == "--version") {
-                std::puts("velbrook-server (Velbrook) " VELBROOK_VERSION);
-                return 0;
-            }
+        if (option.name == "quiet") {
             s.logRequests = false;
             continue;
         }
-        std::string* target = nullptr;
-        for (const auto& [option, field] : valued)
-            if (name == option) target = field;
-        if (!target) return UsageError("unrecognized option '" + name + "'");
-        if (inlineValue) {
-            *target = arg.substr(equals + 1);
-        } else {
-            if (i + 1 >= argc) return UsageError("option '" + name + "' requires an argument");
-            *target = argv[++i];
-        }
+        for (const auto& [name, field] : valued)
+            if (option.name == name) *field = option.value;
     }
     if (!ParseListen(listen, s)) return UsageError("bad --listen " + listen + " (expected HOST:PORT)");
     double number = 0;

@@ -110,7 +110,7 @@ TEST_F(CommandLine, usage_errors_say_why_point_to_help_and_exit_2) {
     const Case cases[] = {
         {{"--nonsense"}, "unrecognized option '--nonsense'"},
         {{"--nonsense=1"}, "unrecognized option '--nonsense'"},
-        {{"-x"}, "invalid option '-x'"},
+        {{"-x"}, "unrecognized option '-x'"},
         {{"stray"}, "unexpected argument 'stray'"},
         {{"--", "stray"}, "unexpected argument 'stray'"},
         {{"--db"}, "option '--db' requires an argument"},
