@@ -11,7 +11,7 @@ import sys
 ENGINE_CORE = {"engine/core", "engine/services", "engine/front/headless"}
 ENGINE_WORLD = {"engine/render", "engine/physics", "engine/nav", "engine/anim", "engine/audio", "engine/ui"}
 ENGINE = ENGINE_CORE | ENGINE_WORLD | {"engine/serial", "engine/services/backend"}
-GAME = {"game", "field", "camp"}
+GAME = {"game", "field", "camp", "deco", "ui", "online"}
 
 # What each folder may include, besides itself. The longest matching folder decides.
 ALLOWED = {
