@@ -69,6 +69,23 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 Transform* Transform::Find(const std::string& name) const {
+    if (name.find('/') != std::string::npos) {
+        const Transform* at = this;
+        size_t begin = 0;
+        while (at && begin <= name.size()) {
+            const size_t end = std::min(name.find('/', begin), name.size());
+            const std::string segment = name.substr(begin, end - begin);
+            const Transform* next = nullptr;
+            for (Transform* c : at->childList)
+                if (c->owner->name == segment) {
+                    next = c;
+                    break;
+                }
+            at = next;
+            begin = end + 1;
+        }
+        return const_cast<Transform*>(at);
+    }
     for (Transform* c : childList) {
         if (c->owner->name == name) return c;
         if (Transform* deeper = c->Find(name)) return deeper;

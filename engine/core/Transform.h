@@ -57,7 +57,8 @@ public:
     const std::vector<Transform*>& children() const { return childList; }
     int childCount() const { return static_cast<int>(childList.size()); }
     Transform* GetChild(int index) const { return childList.at(static_cast<size_t>(index)); }
-    // The first child (depth-first) with this name, or null.
+    // The first child (depth-first) with this name, or null. A name with "/" is a path of direct
+    // children instead, one segment per level ("button/point"), as windows find their rows' parts.
     Transform* Find(const std::string& name) const;
     bool IsChildOf(const Transform* other) const;
 

@@ -186,3 +186,32 @@ TEST(Transforms, WorldAndLocalPlacementFollowTheParent) {
     EXPECT_FALSE(parent->transform().SetParent(&child->transform()));
     EXPECT_EQ(parent->transform().parent(), nullptr);
 }
+
+// Windows find the parts of their rows by child paths ("button/point"): a path walks direct
+// children only, so a same-named object deeper down is never taken for the one asked for.
+TEST(Transforms, FindTakesANameDepthFirstOrAPathOfDirectChildren) {
+    Runtime rt{Services{}};
+    GameObject* row = rt.CreateObject("row");
+    GameObject* button = rt.CreateObject("button", &row->transform());
+    GameObject* point = rt.CreateObject("point", &button->transform());
+    GameObject* icon = rt.CreateObject("icon", &row->transform());
+    GameObject* deepPoint = rt.CreateObject("point", &icon->transform());
+    struct Case {
+        const char* name;
+        GameObject* expected;
+    } cases[] = {
+        {"point", point},  // depth-first: under "button", the first child
+        {"button/point", point},
+        {"icon/point", deepPoint},
+        {"icon", icon},
+        {"point/button", nullptr},
+        {"button/missing", nullptr},
+        {"button/", nullptr},
+        {"/button", nullptr},
+        {"button//point", nullptr},
+    };
+    for (const auto& c : cases) {
+        Transform* found = row->transform().Find(c.name);
+        EXPECT_EQ(found ? found->gameObject() : nullptr, c.expected) << c.name;
+    }
+}
