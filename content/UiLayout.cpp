@@ -1,0 +1,197 @@
+#include "content/UiLayout.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <set>
+
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace Velbrook::Content {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Thrown inside the builder only, caught at its one boundary and turned into a Result.
+struct LayoutError {
+    std::string message;
+};
+
+[[noreturn]] void Refuse(const std::string& where, const std::string& what) { throw LayoutError{where + ": " + what}; }
+
+void OnlyKeys(const Json& node, const std::string& where, std::initializer_list<const char*> allowed) {
+    if (!node.is_object()) Refuse(where, "expected an object");
+    const std::set<std::string> known(allowed.begin(), allowed.end());
+    for (const auto& [key, value] : node.items())
+        if (!known.contains(key)) Refuse(where, "unknown key \"" + key + "\"");
+}
+
+float Number(const Json& v, const std::string& where) {
+    if (!v.is_number()) Refuse(where, "expected a number");
+    return v.get<float>();
+}
+
+Engine::Vector2 Pair(const Json& v, const std::string& where) {
+    if (!v.is_array() || v.size() != 2) Refuse(where, "expected [x, y]");
+    return {Number(v[0], where), Number(v[1], where)};
+}
+
+bool Flag(const Json& v, const std::string& where) {
+    if (!v.is_boolean()) Refuse(where, "expected true or false");
+    return v.get<bool>();
+}
+
+std::string Words(const Json& v, const std::string& where) {
+    if (!v.is_string()) Refuse(where, "expected a string");
+    return v.get<std::string>();
+}
+
+// "#rrggbb" or "#rrggbbaa".
+Engine::Color Colour(const Json& v, const std::string& where) {
+    const std::string s = Words(v, where);
+    auto hex = [&](size_t at) {
+        int value = 0;
+        for (size_t i = at; i < at + 2; ++i) {
+            const char c = s[i];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0) Refuse(where, "bad colour \"" + s + "\"");
+            value = value * 16 + digit;
+        }
+        return static_cast<float>(value) / 255.0f;
+    };
+    if (s.size() != 7 && s.size() != 9) Refuse(where, "bad colour \"" + s + "\" (expected #rrggbb or #rrggbbaa)");
+    if (s[0] != '#') Refuse(where, "bad colour \"" + s + "\"");
+    return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+}
+
+Engine::Text::Anchor Alignment(const Json& v, const std::string& where) {
+    using A = Engine::Text::Anchor;
+    static const std::array<std::pair<const char*, A>, 9> names = {{
+        {"UpperLeft", A::UpperLeft}, {"UpperCenter", A::UpperCenter}, {"UpperRight", A::UpperRight},
+        {"MiddleLeft", A::MiddleLeft}, {"MiddleCenter", A::MiddleCenter}, {"MiddleRight", A::MiddleRight},
+        {"LowerLeft", A::LowerLeft}, {"LowerCenter", A::LowerCenter}, {"LowerRight", A::LowerRight},
+    }};
+    const std::string s = Words(v, where);
+    for (const auto& [name, anchor] : names)
+        if (s == name) return anchor;
+    Refuse(where, "unknown alignment \"" + s + "\"");
+}
+
+void ApplyRect(Engine::RectTransform& rect, const Json& v, const std::string& where) {
+    if (v.is_string()) {
+        if (v.get<std::string>() != "stretch") Refuse(where, "a rect is \"stretch\" or an object");
+        rect.Stretch();
+        return;
+    }
+    OnlyKeys(v, where, {"anchorMin", "anchorMax", "pivot", "pos", "size"});
+    if (v.contains("anchorMin")) rect.anchorMin = Pair(v["anchorMin"], where + ".anchorMin");
+    if (v.contains("anchorMax")) rect.anchorMax = Pair(v["anchorMax"], where + ".anchorMax");
+    if (v.contains("pivot")) rect.pivot = Pair(v["pivot"], where + ".pivot");
+    if (v.contains("pos")) rect.anchoredPosition = Pair(v["pos"], where + ".pos");
+    if (v.contains("size")) rect.sizeDelta = Pair(v["size"], where + ".size");
+}
+
+class Builder {
+public:
+    explicit Builder(Engine::Runtime& rt) : rt(rt) {}
+
+    Engine::GameObject* Node(const Json& node, Engine::Transform* parent, const std::string& parentPath) {
+        if (!node.is_object() || !node.contains("name")) Refuse(parentPath.empty() ? "root" : parentPath, "a node needs a \"name\"");
+        const std::string name = Words(node["name"], parentPath + "name");
+        const std::string where = parentPath.empty() ? name : parentPath + "/" + name;
+        OnlyKeys(node, where, {"name", "active", "rect", "canvas", "canvasGroup", "image", "text", "template", "children"});
+
+        Engine::GameObject* obj = nullptr;
+        if (node.contains("template")) {
+            obj = rt.resources().CreateTemplate(Words(node["template"], where + ".template"), name);
+        } else {
+            obj = rt.CreateObject(name, parent);
+            if (!root) root = obj;
+        }
+        if (node.contains("canvas")) {
+            const Json& c = node["canvas"];
+            OnlyKeys(c, where + ".canvas", {"sortingOrder"});
+            auto* canvas = obj->AddComponent<Engine::Canvas>();
+            if (c.contains("sortingOrder")) canvas->sortingOrder = static_cast<int>(Number(c["sortingOrder"], where + ".canvas.sortingOrder"));
+        }
+        auto* rect = obj->AddComponent<Engine::RectTransform>();
+        if (node.contains("rect")) ApplyRect(*rect, node["rect"], where + ".rect");
+        if (node.contains("canvasGroup")) {
+            const Json& g = node["canvasGroup"];
+            const std::string at = where + ".canvasGroup";
+            OnlyKeys(g, at, {"alpha", "interactable", "blocksRaycasts"});
+            auto* group = obj->AddComponent<Engine::CanvasGroup>();
+            if (g.contains("alpha")) group->alpha = Number(g["alpha"], at + ".alpha");
+            if (g.contains("interactable")) group->interactable = Flag(g["interactable"], at + ".interactable");
+            if (g.contains("blocksRaycasts")) group->blocksRaycasts = Flag(g["blocksRaycasts"], at + ".blocksRaycasts");
+        }
+        if (node.contains("image") && node.contains("text")) Refuse(where, "an object draws an image or a text, not both");
+        if (node.contains("image")) Image(*obj, node["image"], where + ".image");
+        if (node.contains("text")) Label(*obj, node["text"], where + ".text");
+        if (node.contains("children")) {
+            const Json& children = node["children"];
+            if (!children.is_array()) Refuse(where + ".children", "expected a list");
+            for (const Json& child : children) Node(child, &obj->transform(), where);
+        }
+        if (node.contains("active") && !Flag(node["active"], where + ".active")) obj->SetActive(false);
+        return obj;
+    }
+
+    // The first scene object made, so that a refused layout leaves nothing behind in the scene.
+    Engine::GameObject* root = nullptr;
+
+private:
+    Engine::Runtime& rt;
+
+    void Image(Engine::GameObject& obj, const Json& v, const std::string& where) {
+        OnlyKeys(v, where, {"color", "sprite", "raycastTarget"});
+        auto* image = obj.AddComponent<Engine::Image>();
+        if (v.contains("color")) image->color = Colour(v["color"], where + ".color");
+        if (v.contains("raycastTarget")) image->raycastTarget = Flag(v["raycastTarget"], where + ".raycastTarget");
+        if (v.contains("sprite")) {
+            const std::string path = Words(v["sprite"], where + ".sprite");
+            const Engine::Sprite* sprite = rt.resources().LoadSprite(path);
+            if (!sprite) Refuse(where + ".sprite", "no sprite \"" + path + "\"");
+            image->sprite = *sprite;
+        }
+    }
+
+    void Label(Engine::GameObject& obj, const Json& v, const std::string& where) {
+        OnlyKeys(v, where, {"text", "size", "color", "align", "raycastTarget"});
+        auto* text = obj.AddComponent<Engine::Text>();
+        if (v.contains("text")) text->text = Words(v["text"], where + ".text");
+        if (v.contains("size")) text->fontSize = static_cast<int>(Number(v["size"], where + ".size"));
+        if (v.contains("color")) text->color = Colour(v["color"], where + ".color");
+        if (v.contains("align")) text->alignment = Alignment(v["align"], where + ".align");
+        if (v.contains("raycastTarget")) text->raycastTarget = Flag(v["raycastTarget"], where + ".raycastTarget");
+    }
+};
+
+}  // namespace
+
+Engine::Result<Engine::GameObject*> BuildUiFromText(Engine::Runtime& rt, std::string_view json, Engine::Transform* parent) {
+    Json root = Json::parse(json, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+    if (root.is_discarded()) return Engine::Fail("not a JSON text");
+    Builder builder(rt);
+    try {
+        return builder.Node(root, parent, "");
+    } catch (const LayoutError& e) {
+        if (builder.root) rt.Destroy(builder.root);
+        return Engine::Fail(e.message);
+    }
+}
+
+Engine::Result<Engine::GameObject*> BuildUi(Engine::Runtime& rt, const std::string& path, Engine::Transform* parent) {
+    auto text = rt.resources().LoadText(path + ".json");
+    if (!text) return Engine::Fail(path + ": " + text.error());
+    auto built = BuildUiFromText(rt, *text, parent);
+    if (!built) return Engine::Fail(path + ": " + built.error());
+    return built;
+}
+
+}  // namespace Velbrook::Content

@@ -1,0 +1,37 @@
+#pragma once
+// The HUD's and the windows' object trees as data: one JSON file per window under content/UI/,
+// read by one builder, so that a window reads the way its components find their parts (by
+// object names and child paths such as "button/point").
+//
+// A node:
+//   {"name": "countText",                 required; the object's name
+//    "active": false,                     default true
+//    "rect": "stretch" | {"anchorMin": [x, y], "anchorMax": [x, y], "pivot": [x, y],
+//                         "pos": [x, y], "size": [w, h]},      canvas units (900 x 1600 design)
+//    "canvas": {"sortingOrder": 10},
+//    "canvasGroup": {"alpha": 1, "interactable": true, "blocksRaycasts": true},
+//    "image": {"color": "#rrggbb" | "#rrggbbaa", "sprite": "Folder/Name", "raycastTarget": true},
+//    "text": {"text": "…", "size": 40, "color": "#…", "align": "MiddleCenter"},
+//    "template": "UI/BagRow",             the node becomes a template (Resources::LoadTemplate)
+//                                         under that path instead of an object of the scene
+//    "children": [ … ]}
+// Every key not listed is an error, so a misspelt key never passes silently; errors name the
+// node's path from the file's root.
+#include <string>
+#include <string_view>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Result.h"
+#include "engine/core/Runtime.h"
+
+namespace Velbrook::Content {
+
+// Builds the tree of the layout text under `parent` (null: at the scene's root) and returns its
+// root object.
+Engine::Result<Engine::GameObject*> BuildUiFromText(Engine::Runtime& rt, std::string_view json,
+                                                    Engine::Transform* parent);
+
+// The same for the layout file at a resource path ("UI/HUD" is content/UI/HUD.json).
+Engine::Result<Engine::GameObject*> BuildUi(Engine::Runtime& rt, const std::string& path, Engine::Transform* parent);
+
+}  // namespace Velbrook::Content

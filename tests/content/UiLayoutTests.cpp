@@ -1,0 +1,116 @@
+// The window layouts read as data: the tree, its components and values as the file gives them,
+// and refusals that name the node at fault and leave nothing half-built in the scene.
+#include <gtest/gtest.h>
+
+#include "content/UiLayout.h"
+#include "engine/core/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+using namespace Engine;
+using Velbrook::Content::BuildUiFromText;
+
+namespace {
+
+struct World {
+    Runtime rt{Services{}};
+    World() {
+        rt.RegisterScene("s", [](Runtime&, Scene&) {});
+        rt.LoadSceneAsync("s", LoadSceneMode::Single);
+        rt.Frame(0.1);
+        rt.resources().RegisterSprites("Items", {Sprite{.name = "Item_3", .width = 64, .height = 64, .rgba = 0xff0000ff, .imagePath = ""}});
+    }
+};
+
+const char* kWindow = R"({
+  "name": "BagMenu", "canvas": {"sortingOrder": 5}, "rect": "stretch",
+  "children": [
+    {"name": "window", "active": false, "canvasGroup": {"alpha": 0.5, "blocksRaycasts": false},
+     "rect": {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "pos": [0, -40], "size": [-80, 600]},
+     "children": [
+       {"name": "countText", "text": {"text": "003 / 009", "size": 48, "color": "#102030", "align": "MiddleRight"}},
+       {"name": "button", "image": {"color": "#ff000080", "sprite": "Items/Item_3"},
+        "children": [{"name": "point", "text": {"text": "ポイント"}}]}
+     ]},
+    {"name": "row", "template": "UI/BagRow", "children": [{"name": "itemName", "text": {"text": ""}}]}
+  ]
+})";
+
+}  // namespace
+
+TEST(UiLayout, BuildsTheTreeWithTheFilesComponentsAndValues) {
+    World w;
+    auto built = BuildUiFromText(w.rt, kWindow, nullptr);
+    ASSERT_TRUE(built) << built.error();
+    GameObject* menu = *built;
+    EXPECT_EQ(menu->name, "BagMenu");
+    ASSERT_NE(menu->GetComponent<Canvas>(), nullptr);
+    EXPECT_EQ(menu->GetComponent<Canvas>()->sortingOrder, 5);
+
+    Transform* window = menu->transform().Find("window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->gameObject()->activeSelf());
+    auto* group = window->gameObject()->GetComponent<CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_FLOAT_EQ(group->alpha, 0.5f);
+    EXPECT_FALSE(group->blocksRaycasts);
+    EXPECT_TRUE(group->interactable);
+    auto* rect = window->gameObject()->GetComponent<RectTransform>();
+    EXPECT_EQ(rect->anchorMin, (Vector2{0, 1}));
+    EXPECT_EQ(rect->pivot, (Vector2{0.5f, 1}));
+    EXPECT_EQ(rect->anchoredPosition, (Vector2{0, -40}));
+    EXPECT_EQ(rect->sizeDelta, (Vector2{-80, 600}));
+
+    auto* count = menu->transform().Find("window/countText")->gameObject()->GetComponent<Text>();
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->text, "003 / 009");
+    EXPECT_EQ(count->fontSize, 48);
+    EXPECT_EQ(count->alignment, Text::Anchor::MiddleRight);
+    EXPECT_NEAR(count->color.g, 32 / 255.0f, 1e-6);
+
+    auto* image = menu->transform().Find("window/button")->gameObject()->GetComponent<Image>();
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->sprite.has_value());
+    EXPECT_EQ(image->sprite->name, "Item_3");
+    EXPECT_NEAR(image->color.a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(menu->transform().Find("window/button/point")->gameObject()->GetComponent<Text>()->text, "ポイント");
+
+    // A template node is not in the scene: it is kept for rows to be made from.
+    EXPECT_EQ(menu->transform().Find("row"), nullptr);
+    GameObject* row = w.rt.resources().LoadTemplate("UI/BagRow");
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row->transform().Find("itemName"), nullptr);
+}
+
+// A misspelt key or a bad value must stop the build with the node's path, never pass silently or
+// leave half a window in the scene.
+TEST(UiLayout, RefusesABadLayoutNamingTheNodeAndLeavesNothingBehind) {
+    struct Case {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"({"name": "HUD", "children": [{"name": "matNum", "txt": {}}]})", "HUD/matNum: unknown key \"txt\""},
+        {R"({"name": "HUD", "children": [{"text": {}}]})", "HUD: a node needs a \"name\""},
+        {R"({"name": "HUD", "image": {"color": "#12345"}})", "HUD.image.color: bad colour \"#12345\" (expected #rrggbb or #rrggbbaa)"},
+        {R"({"name": "HUD", "image": {"color": "#12345g"}})", "HUD.image.color: bad colour \"#12345g\""},
+        {R"({"name": "HUD", "image": {"sprite": "Items/Item_9"}})", "HUD.image.sprite: no sprite \"Items/Item_9\""},
+        {R"({"name": "HUD", "image": {}, "text": {}})", "HUD: an object draws an image or a text, not both"},
+        {R"({"name": "HUD", "rect": {"pos": [1]}})", "HUD.rect.pos: expected [x, y]"},
+        {R"({"name": "HUD", "rect": "fill"})", "HUD.rect: a rect is \"stretch\" or an object"},
+        {R"({"name": "HUD", "text": {"align": "Middle"}})", "HUD.text.align: unknown alignment \"Middle\""},
+        {R"({"name": "HUD", "active": "no"})", "HUD.active: expected true or false"},
+        {R"({"name": "HUD", "children": {}})", "HUD.children: expected a list"},
+        {R"({"name": "HUD",)", "not a JSON text"},
+    };
+    for (const auto& c : cases) {
+        World w;
+        auto built = BuildUiFromText(w.rt, c.json, nullptr);
+        ASSERT_FALSE(built) << c.json;
+        EXPECT_EQ(built.error(), c.message) << c.json;
+        w.rt.Frame(0.1);  // destruction is deferred to the end of a frame
+        EXPECT_EQ(w.rt.Find("HUD"), nullptr) << c.json;
+    }
+}
