@@ -33,9 +33,10 @@ public:
     void SetUp();
     // Starts a play (SetUp first if it never ran) and applies its first frame.
     void Play(bool reverse);
-    // Play, then calls `act` (if any) once, in the first frame check that finds the player idle;
-    // a Play in between extends the wait. The wait is a routine of this component, so it ends
-    // without calling back when this object is destroyed or deactivated first.
+    // Play, then calls `act` (if any) once, in the first frame check that finds the player idle
+    // (the next frame at the earliest); a Play in between extends the wait.
+    // NOTE: the wait is a routine of this component: deactivating or destroying this object
+    // before the play ends drops `act` without a call.
     void PlayWait(bool reverse, std::function<void()> act);
 
 protected:
