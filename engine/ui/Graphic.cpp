@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
@@ -12,7 +14,21 @@ Canvas* Graphic::canvas() const { return gameObject() ? Canvas::Of(*gameObject()
 bool Graphic::Raycast(Vector2 screenPoint) const {
     if (!raycastTarget || IsDestroying() || !isActiveAndEnabled()) return false;
     RectTransform* rt = rectTransform();
-    return rt && rt->ContainsScreenPoint(screenPoint);
+    if (!rt || !rt->ContainsScreenPoint(screenPoint)) return false;
+    if (!CanvasGroup::BlocksRaycasts(*gameObject())) return false;
+    const auto clip = RectMask2D::ClipRectOf(*gameObject());
+    return !clip || clip->Contains(screenPoint);
+}
+
+Color Graphic::DrawTint() const {
+    Color t = stateTint;
+    t.a *= CanvasGroup::EffectiveAlpha(*gameObject());
+    return t;
+}
+
+Color Graphic::DrawnColor() const {
+    const Color t = DrawTint();
+    return {color.r * t.r, color.g * t.g, color.b * t.b, color.a * t.a};
 }
 
 const VertexHelper& Graphic::Mesh() {
@@ -25,13 +41,17 @@ void Graphic::OnPopulateMesh(VertexHelper& vh) {
     vh.Clear();
     RectTransform* rt = rectTransform();
     if (!rt) return;
-    Rect r = rt->CanvasRect();
-    vh.AddVert({{r.xMin(), r.yMin(), 0}, color, {0, 0}});
-    vh.AddVert({{r.xMin(), r.yMax(), 0}, color, {0, 1}});
-    vh.AddVert({{r.xMax(), r.yMax(), 0}, color, {1, 1}});
-    vh.AddVert({{r.xMax(), r.yMin(), 0}, color, {1, 0}});
-    vh.AddTriangle(0, 1, 2);
-    vh.AddTriangle(2, 3, 0);
+    AddQuad(vh, rt->CanvasRect(), color);
+}
+
+void Graphic::AddQuad(VertexHelper& vh, Rect r, Color c) {
+    const int first = vh.currentVertCount();
+    vh.AddVert({{r.xMin(), r.yMin(), 0}, c, {0, 0}});
+    vh.AddVert({{r.xMin(), r.yMax(), 0}, c, {0, 1}});
+    vh.AddVert({{r.xMax(), r.yMax(), 0}, c, {1, 1}});
+    vh.AddVert({{r.xMax(), r.yMin(), 0}, c, {1, 0}});
+    vh.AddTriangle(first, first + 1, first + 2);
+    vh.AddTriangle(first + 2, first + 3, first);
 }
 
 }  // namespace Engine

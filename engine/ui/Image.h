@@ -1,5 +1,7 @@
 #pragma once
-// A picture over the element's rectangle; without a sprite, a flat `color` rectangle.
+// A picture over the element's rectangle; without a sprite, a flat `color` rectangle. With
+// preserveAspect the picture keeps the sprite's width-to-height ratio: it is the largest such
+// rectangle inside the element's, centred on it; hits still take the whole rectangle.
 #include <optional>
 
 #include "engine/core/Component.h"
@@ -11,6 +13,13 @@ namespace Engine {
 class Image : public Behaviour<Image, Graphic> {
 public:
     std::optional<Sprite> sprite;
+    bool preserveAspect = false;
+
+    // The rectangle the picture fills, canvas units.
+    Rect DrawnRect() const;
+
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override;
 };
 
 }  // namespace Engine

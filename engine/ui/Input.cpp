@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/UISystem.h"
 
 namespace Engine {
@@ -38,5 +39,27 @@ void Input::InjectRelease(int fingerId) {
 void Input::InjectScroll(Vector2 position, Vector2 delta) { UISystem::Get().queuedScrolls.push_back({position, delta}); }
 
 const std::vector<Scroll>& Input::scrolls() { return UISystem::Get().scrolls; }
+
+void Input::InjectText(const std::string& utf8) {
+    UISystem::Get().queuedKeyboard.push_back({KeyboardEvent::Kind::Text, utf8, KeyCode::Return});
+}
+void Input::InjectKey(KeyCode key) { UISystem::Get().queuedKeyboard.push_back({KeyboardEvent::Kind::Key, "", key}); }
+void Input::InjectComposition(const std::string& utf8, int cursor) {
+    UISystem::Get().queuedComposition = UISystem::Composition{utf8, cursor};
+}
+const std::vector<KeyboardEvent>& Input::keyboardEvents() { return UISystem::Get().keyboard; }
+bool Input::GetKeyDown(KeyCode key) {
+    for (const KeyboardEvent& e : UISystem::Get().keyboard)
+        if (e.kind == KeyboardEvent::Kind::Key && e.key == key) return true;
+    return false;
+}
+std::string Input::inputString() {
+    std::string out;
+    for (const KeyboardEvent& e : UISystem::Get().keyboard)
+        if (e.kind == KeyboardEvent::Kind::Text) out += e.text;
+    return out;
+}
+const std::string& Input::compositionString() { return UISystem::Get().composition.text; }
+bool Input::textInputActive() { return static_cast<bool>(UISystem::Get().focusedField); }
 
 }  // namespace Engine

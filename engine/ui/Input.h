@@ -10,8 +10,15 @@
 //
 // Scrolls are queued the same way and all of them apply in the next frame; they are no touches
 // (touchCount does not see them) and reach only the UI event system's scroll handlers.
+//
+// Keyboard: committed text, editing keys and the input method's composition are queued the same
+// way and all of them apply in the next frame, in the order injected; the focused InputField
+// takes them in that frame's step 4b, after the pointer calls. The composition is a state, not
+// an event: it stays as last injected until the next composition (an empty one ends it).
+#include <string>
 #include <vector>
 
+#include "engine/ui/Keyboard.h"
 #include "engine/ui/Touch.h"
 
 namespace Engine {
@@ -35,6 +42,21 @@ struct Input {
     static void InjectScroll(Vector2 position, Vector2 delta);
     // The scrolls of the current frame, in the order injected.
     static const std::vector<Scroll>& scrolls();
+
+    // Committed text (UTF-8; control characters are dropped when applied).
+    static void InjectText(const std::string& utf8);
+    static void InjectKey(KeyCode key);
+    // The text being composed (UTF-8), with the composer's cursor in code points; "" ends it.
+    static void InjectComposition(const std::string& utf8, int cursor = -1);
+    // The current frame's text and keys, in the order injected.
+    static const std::vector<KeyboardEvent>& keyboardEvents();
+    static bool GetKeyDown(KeyCode key);
+    // The committed text of the current frame, all of it.
+    static std::string inputString();
+    static const std::string& compositionString();
+    // True while a UI element takes typed text (an InputField has the focus): the front end
+    // opens its text input (and input method) then, and closes it otherwise.
+    static bool textInputActive();
 };
 
 }  // namespace Engine

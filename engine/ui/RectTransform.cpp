@@ -22,8 +22,11 @@ Rect RectTransform::CanvasRect() const {
         p = parent->CanvasRect();
     } else {
         float s = ScaleFactor();
-        p = {0, 0, static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
-        // The canvas (or a free-standing element's parent) is the whole screen.
+        Canvas* canvas = Canvas::Of(*self);
+        const Rect px = canvas ? canvas->PixelRect()
+                               : Rect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+        p = {px.x / s, px.y / s, px.width / s, px.height / s};
+        // The canvas (or a free-standing element's parent) is what the canvas covers.
         if (self->GetComponent<Canvas>()) return p;
     }
     Vector2 aMin{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};

@@ -1,7 +1,8 @@
 #pragma once
 // The layout rectangle of a UI element, in canvas units (screen pixels divided by the canvas's
 // scaleFactor), relative to the rectangle of its nearest parent that has one; the object holding
-// the Canvas (or an element with no rectangle above it) covers the whole screen.
+// the Canvas (or an element with no rectangle above it) covers what the canvas covers (the
+// screen, or its camera's picture).
 //
 // Anchors are fractions of the parent rectangle; the element's pivot sits at the anchors' point
 // (lerped by the pivot) plus anchoredPosition, and its size is the anchors' span plus sizeDelta.

@@ -1,21 +1,33 @@
 #pragma once
-// A text label in the element's rectangle (UTF-8). The front end lays out and draws the glyphs.
+// A text label in the element's rectangle (UTF-8), laid out by TextLayout with the runtime's
+// glyph measure (UISystem::glyphMeasure), so that headless code and the drawing agree on where
+// every line goes.
 #include <string>
 
 #include "engine/core/Component.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/TextLayout.h"
 
 namespace Engine {
 
 class Text : public Behaviour<Text, Graphic> {
 public:
-    enum class Anchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+    using Anchor = TextAnchor;
+    enum class HorizontalWrapMode { Wrap, Overflow };
+
     std::string text;
     int fontSize = 14;  // canvas units
     Anchor alignment = Anchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    float lineSpacing = 1;  // times the font's line height
 
     // Labels take no pointer hits unless asked to.
     Text() { raycastTarget = false; }
+
+    // The lines of `shown` (by default `text`) in this label's rectangle.
+    TextLayout Layout() const { return Layout(text); }
+    TextLayout Layout(const std::string& shown) const;
+    TextSettings Settings() const;
 };
 
 }  // namespace Engine

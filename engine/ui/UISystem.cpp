@@ -5,14 +5,36 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/InputField.h"
 
 namespace Engine {
 
 void UISystem::BeforeUpdate() {
     ApplyTouches();
+    ApplyKeyboard();
+    // Before any hit test: a resized window must not be hit with last frame's scale.
+    for (CanvasScaler* s : scalers.Items())
+        if (!s->IsDestroying() && s->isActiveAndEnabled()) s->Apply();
     if (EventSystem* es = EventSystem::current()) es->Process();
+    if (InputField* field = focusedField.Get()) field->ProcessKeyboard();
+}
+
+void UISystem::ApplyKeyboard() {
+    keyboard = std::move(queuedKeyboard);
+    queuedKeyboard.clear();
+    for (KeyboardEvent& e : keyboard) {
+        if (e.kind != KeyboardEvent::Kind::Text) continue;
+        // Typed text never carries line breaks or other controls: Enter and Backspace are keys.
+        std::erase_if(e.text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    }
+    std::erase_if(keyboard, [](const KeyboardEvent& e) { return e.kind == KeyboardEvent::Kind::Text && e.text.empty(); });
+    if (queuedComposition) {
+        composition = std::move(*queuedComposition);
+        queuedComposition.reset();
+    }
 }
 
 void UISystem::ApplyTouches() {

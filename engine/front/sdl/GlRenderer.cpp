@@ -19,8 +19,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/Utf8.h"
 
 namespace Engine {
 
@@ -488,6 +492,8 @@ void GlRenderer::DrawUi() {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     const std::vector<Graphic*> graphics = rt.FindObjectsOfType<Graphic>();
+    // The focused field's caret and composition go over its label.
+    const InputField* editing = UISystem::Get().focusedField.Get();
 
     glViewport(0, 0, Screen::width(), Screen::height());
     glDisable(GL_DEPTH_TEST);
@@ -500,16 +506,41 @@ void GlRenderer::DrawUi() {
     glBindVertexArray(uiVao);
     uiBatch.clear();
     uiBatchTexture = whiteTexture;
+    uiClip.reset();
+    glDisable(GL_SCISSOR_TEST);
     for (Canvas* canvas : canvases) {
         const float scale = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
         for (Graphic* g : graphics) {
             if (!g->enabled || g->canvas() != canvas) continue;
-            if (auto* label = dynamic_cast<Text*>(g)) DrawText(*label, scale);
-            else DrawGraphic(*g, scale);
+            const std::optional<Rect> clip = RectMask2D::ClipRectOf(*g->gameObject());
+            if (clip && (clip->width <= 0 || clip->height <= 0)) continue;  // masked away
+            SetClip(clip);
+            if (auto* label = dynamic_cast<Text*>(g)) {
+                DrawText(*label, scale);
+                if (editing && editing->textComponent.Get() == label) DrawEditing(*editing, scale);
+            } else {
+                DrawGraphic(*g, scale);
+            }
         }
     }
     FlushUi(uiBatchTexture);
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::SetClip(const std::optional<Rect>& clip) {
+    if (clip == uiClip) return;
+    FlushUi(uiBatchTexture);
+    uiClip = clip;
+    if (!clip) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // Whole pixels that the rectangle covers at least half of, as the rasteriser fills them.
+    const GLint x0 = static_cast<GLint>(std::lround(clip->xMin())), y0 = static_cast<GLint>(std::lround(clip->yMin()));
+    const GLint x1 = static_cast<GLint>(std::lround(clip->xMax())), y1 = static_cast<GLint>(std::lround(clip->yMax()));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
 void GlRenderer::FlushUi(GLuint texture) {
@@ -527,14 +558,15 @@ void GlRenderer::FlushUi(GLuint texture) {
 void GlRenderer::DrawGraphic(Graphic& graphic, float scale) {
     const VertexHelper& vh = graphic.Mesh();
     if (vh.currentIndexCount() == 0) return;
-    Color tint = Color::white();
+    Color tint = graphic.DrawTint();
     GLuint texture = whiteTexture;
     if (auto* image = dynamic_cast<Image*>(&graphic); image && image->sprite) {
         if (!image->sprite->imagePath.empty() && TextureOf(image->sprite->imagePath).id)
             texture = TextureOf(image->sprite->imagePath).id;
         else
-            tint = FromRgba(image->sprite->rgba);
+            tint = Multiply(tint, FromRgba(image->sprite->rgba));
     }
+    if (tint.a <= 0) return;
     if (texture != uiBatchTexture) FlushUi(texture);
     const auto& verts = vh.Vertices();
     for (int i : vh.Indices()) {
@@ -546,31 +578,59 @@ void GlRenderer::DrawGraphic(Graphic& graphic, float scale) {
     }
 }
 
+void GlRenderer::QueueQuad(Rect r, Color c) {
+    if (whiteTexture != uiBatchTexture) FlushUi(whiteTexture);
+    const UiVertex q[4] = {{r.xMin(), r.yMin(), c.r, c.g, c.b, c.a, 0, 1},
+                           {r.xMax(), r.yMin(), c.r, c.g, c.b, c.a, 1, 1},
+                           {r.xMax(), r.yMax(), c.r, c.g, c.b, c.a, 1, 0},
+                           {r.xMin(), r.yMax(), c.r, c.g, c.b, c.a, 0, 0}};
+    for (int i : {0, 1, 2, 0, 2, 3}) uiBatch.push_back(q[i]);
+}
+
 void GlRenderer::DrawText(Text& label, float scale) {
     RectTransform* rect = label.rectTransform();
     if (!rect || label.text.empty()) return;
+    const Color c = label.DrawnColor();
+    if (c.a <= 0) return;
     const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale)));
-    const TextCache::Label* drawn = text.Get(label.text, pixelSize, frame);
-    if (!drawn) return;
     const Rect r = rect->ScreenRect();
-    const float w = static_cast<float>(drawn->width), h = static_cast<float>(drawn->height);
-    using A = Text::Anchor;
-    const A a = label.alignment;
-    float x = r.x, y = r.yMax() - h;
-    if (a == A::UpperCenter || a == A::MiddleCenter || a == A::LowerCenter) x = r.x + (r.width - w) * 0.5f;
-    if (a == A::UpperRight || a == A::MiddleRight || a == A::LowerRight) x = r.xMax() - w;
-    if (a == A::MiddleLeft || a == A::MiddleCenter || a == A::MiddleRight) y = r.y + (r.height - h) * 0.5f;
-    if (a == A::LowerLeft || a == A::LowerCenter || a == A::LowerRight) y = r.y;
-    // Whole pixels keep the glyphs sharp.
-    x = std::round(x);
-    y = std::round(y);
-    if (drawn->texture != uiBatchTexture) FlushUi(drawn->texture);
-    const Color c = label.color;
-    const UiVertex q[4] = {{x, y, c.r, c.g, c.b, c.a, 0, 1},
-                           {x + w, y, c.r, c.g, c.b, c.a, 1, 1},
-                           {x + w, y + h, c.r, c.g, c.b, c.a, 1, 0},
-                           {x, y + h, c.r, c.g, c.b, c.a, 0, 0}};
-    for (int i : {0, 1, 2, 0, 2, 3}) uiBatch.push_back(q[i]);
+    // Each line a label of its own, placed where the UI layer's layout puts it.
+    for (const TextLine& line : label.Layout().lines) {
+        if (line.text.empty()) continue;
+        const TextCache::Label* drawn = text.Get(Utf8::Encode(line.text), pixelSize, frame);
+        if (!drawn) return;
+        const float w = static_cast<float>(drawn->width), h = static_cast<float>(drawn->height);
+        // Whole pixels keep the glyphs sharp.
+        const float x = std::round(r.x + line.x * scale);
+        const float y = std::round(r.yMax() - line.top * scale - h);
+        if (drawn->texture != uiBatchTexture) FlushUi(drawn->texture);
+        const UiVertex q[4] = {{x, y, c.r, c.g, c.b, c.a, 0, 1},
+                               {x + w, y, c.r, c.g, c.b, c.a, 1, 1},
+                               {x + w, y + h, c.r, c.g, c.b, c.a, 1, 0},
+                               {x, y + h, c.r, c.g, c.b, c.a, 0, 0}};
+        for (int i : {0, 1, 2, 0, 2, 3}) uiBatch.push_back(q[i]);
+    }
+}
+
+void GlRenderer::DrawEditing(const InputField& field, float scale) {
+    const Text* label = field.textComponent.Get();
+    if (!label) return;
+    const float alpha = label->DrawnColor().a;
+    auto toScreen = [scale](Rect r) { return Rect{r.x * scale, r.y * scale, r.width * scale, r.height * scale}; };
+    if (auto underline = field.CompositionUnderline()) {
+        Color c = label->color;
+        c.a *= alpha;
+        Rect u = toScreen(*underline);
+        u.height = std::max(1.0f, u.height);
+        QueueQuad(u, c);
+    }
+    if (auto caret = field.CaretRect()) {
+        Color c = field.caretColor;
+        c.a *= alpha;
+        Rect k = toScreen(*caret);
+        k.width = std::max(1.0f, k.width);
+        QueueQuad(k, c);
+    }
 }
 
 }  // namespace Engine

@@ -3,7 +3,9 @@
 // letterbox bars), then each active camera in increasing depth inside its pixelRect (cleared to
 // its background colour): meshes lit by the directional lights plus ambient and fogged, then
 // sprites as quads, depth-tested; then every active Canvas's graphics over the whole screen in
-// canvas order (sortingOrder, then hierarchy order). Needs a current GL context for its whole
+// canvas order (sortingOrder, then hierarchy order): vertex colours times the graphic's state
+// tint and canvas-group alpha, clipped by scissor to their RectMask2Ds, text line by line as the
+// UI layer lays it out, and the focused input field's caret and composition underline. Needs a current GL context for its whole
 // life; Screen's size must be the drawable's size in pixels.
 #include <epoxy/gl.h>
 
@@ -25,6 +27,7 @@
 namespace Engine {
 
 class Graphic;
+class InputField;
 class RenderWorld;
 class SpriteRenderer;
 class Text;
@@ -74,6 +77,9 @@ private:
     void DrawUi();
     void DrawGraphic(Graphic& graphic, float scale);
     void DrawText(Text& label, float scale);
+    void DrawEditing(const InputField& field, float scale);  // caret and composition underline
+    void QueueQuad(Rect r, Color c);  // screen pixels, flat
+    void SetClip(const std::optional<Rect>& clip);  // flushes when the scissor changes
     void FlushUi(GLuint texture);
     const GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
     const Texture& TextureOf(const std::string& path);
@@ -105,6 +111,7 @@ private:
     } scene;
     std::vector<UiVertex> uiBatch;
     GLuint uiBatchTexture = 0;
+    std::optional<Rect> uiClip;  // the scissor of the batch being gathered; none: off
     long frame = 0;
 };
 

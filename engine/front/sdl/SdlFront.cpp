@@ -10,8 +10,13 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/front/sdl/FontMeasure.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 
 namespace Engine {
 
@@ -85,15 +90,24 @@ Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFron
     Log::Info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-    auto renderer = GlRenderer::Create(FindGameFont(runtime.resources().ContentRoot()));
+    const std::optional<FontFile> font = FindGameFont(runtime.resources().ContentRoot());
+    auto renderer = GlRenderer::Create(font);
     if (!renderer) return Fail(renderer.error());
     f->renderer = std::move(renderer.value());
+    // Text is laid out with the metrics of the font it is drawn in.
+    if (font && f->ownsText)
+        if (auto measure = FontMeasure::Open(font->path, font->face)) runtime.System<UISystem>().glyphMeasure = measure;
+    // SDL starts with text input on; it is opened only while a field has the focus, so that an
+    // input method does not take the keys of the game.
+    SDL_StopTextInput();
     if (f->ownsAudio) f->sound = std::make_unique<SoundPlayer>();
     f->UpdateResolution();
     return f;
 }
 
 SdlFront::~SdlFront() {
+    // The font's metrics must go before TTF_Quit.
+    runtime.System<UISystem>().glyphMeasure = std::make_shared<FixedGlyphMeasure>();
     sound.reset();
     if (context) {
         SDL_GL_MakeCurrent(sdlWindow, context);
@@ -211,6 +225,17 @@ bool SdlFront::PumpEvents() {
             wheelAt = FromWindow(static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY));
             break;
         }
+        case SDL_TEXTINPUT:
+            Input::InjectText(e.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            // The input method's text being composed; committing it comes as SDL_TEXTINPUT with
+            // an empty composition.
+            Input::InjectComposition(e.edit.text, e.edit.start);
+            break;
+        case SDL_KEYDOWN:
+            Key(e.key.keysym.sym);
+            break;
         case SDL_FINGERDOWN: {
             if (fingers.count(e.tfinger.fingerId)) break;
             int id = kFirstTouchFinger;
@@ -243,6 +268,45 @@ bool SdlFront::PumpEvents() {
     return !quit;
 }
 
+void SdlFront::Key(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_BACKSPACE: Input::InjectKey(KeyCode::Backspace); break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: Input::InjectKey(KeyCode::Return); break;
+    case SDLK_LEFT: Input::InjectKey(KeyCode::LeftArrow); break;
+    case SDLK_RIGHT: Input::InjectKey(KeyCode::RightArrow); break;
+    case SDLK_DELETE: Input::InjectKey(KeyCode::Delete); break;
+    case SDLK_HOME: Input::InjectKey(KeyCode::Home); break;
+    case SDLK_END: Input::InjectKey(KeyCode::End); break;
+    default: break;
+    }
+}
+
+void SdlFront::UpdateTextInput() {
+    const bool wanted = Input::textInputActive();
+    if (wanted == (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (!wanted) return;
+    } else if (wanted) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+        return;
+    }
+    // The input method's candidate window goes next to the caret (window points, y down).
+    const InputField* field = UISystem::Get().focusedField.Get();
+    const Text* label = field ? field->textComponent.Get() : nullptr;
+    const Canvas* canvas = label ? label->canvas() : nullptr;
+    if (!label || !canvas || !label->rectTransform()) return;
+    const Rect r = label->rectTransform()->ScreenRect();
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(sdlWindow, &ww, &wh);
+    const float px = static_cast<float>(std::max(ww, 1)) / static_cast<float>(std::max(Screen::width(), 1));
+    const float py = static_cast<float>(std::max(wh, 1)) / static_cast<float>(std::max(Screen::height(), 1));
+    SDL_Rect at{static_cast<int>(r.x * px), static_cast<int>((static_cast<float>(Screen::height()) - r.yMax()) * py),
+                static_cast<int>(r.width * px), static_cast<int>(r.height * py)};
+    SDL_SetTextInputRect(&at);
+}
+
 void SdlFront::Draw() {
     SDL_GL_MakeCurrent(sdlWindow, context);
     renderer->Draw();
@@ -251,6 +315,7 @@ void SdlFront::Draw() {
 bool SdlFront::Step(double seconds) {
     if (!PumpEvents()) return false;
     runtime.Frame(seconds);
+    UpdateTextInput();
     if (sound) sound->PlayNew();
     Draw();
     SDL_GL_SwapWindow(sdlWindow);

@@ -7,6 +7,9 @@
 // is a scroll at the cursor (Input::InjectScroll), which the game's touch layer reads as a pinch
 // spreading for a turn away from the user; it presses no finger, so it never taps or clicks. Positions are converted from window points (y down) to drawable pixels (y up), so a
 // HiDPI window whose drawable is larger than its window still hits where the cursor is.
+// Keyboard: while an InputField has the focus, SDL's text input is on: typed and composed text
+// (the input method's) and the editing keys (Backspace, Enter, arrows, Delete, Home, End) reach
+// Input; otherwise text input is off and keys go nowhere.
 // Minimising the window or losing focus pauses the runtime (as a phone going to the background);
 // restoring or regaining it resumes.
 //
@@ -92,6 +95,8 @@ private:
     Vector2 FromTouch(float x, float y) const;    // 0-1 of the window to screen pixels
     void SetBackground(bool background);
     void Wheel(float turns, Vector2 at);
+    void Key(SDL_Keycode key);  // the editing keys an input field takes
+    void UpdateTextInput();     // text input (and the input method) on exactly while a field has the focus
     void Draw();
     bool Idle() const;  // unfocused or paused: a few frames a second will do
     void WaitIdle(double seconds);
