@@ -5,10 +5,16 @@
 #include <array>
 #include <set>
 
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
 namespace Velbrook::Content {
@@ -39,6 +45,12 @@ float Number(const Json& v, const std::string& where) {
 Engine::Vector2 Pair(const Json& v, const std::string& where) {
     if (!v.is_array() || v.size() != 2) Refuse(where, "expected [x, y]");
     return {Number(v[0], where), Number(v[1], where)};
+}
+
+// [left, right, top, bottom]
+Engine::RectOffset Padding(const Json& v, const std::string& where) {
+    if (!v.is_array() || v.size() != 4) Refuse(where, "expected [left, right, top, bottom]");
+    return {Number(v[0], where), Number(v[1], where), Number(v[2], where), Number(v[3], where)};
 }
 
 bool Flag(const Json& v, const std::string& where) {
@@ -104,7 +116,8 @@ public:
         if (!node.is_object() || !node.contains("name")) Refuse(parentPath.empty() ? "root" : parentPath, "a node needs a \"name\"");
         const std::string name = Words(node["name"], parentPath + "name");
         const std::string where = parentPath.empty() ? name : parentPath + "/" + name;
-        OnlyKeys(node, where, {"name", "active", "rect", "canvas", "canvasGroup", "image", "text", "template", "children"});
+        OnlyKeys(node, where, {"name", "active", "rect", "canvas", "canvasGroup", "image", "text", "button", "inputField",
+                               "vertical", "grid", "fitter", "scroll", "mask", "template", "children"});
 
         Engine::GameObject* obj = nullptr;
         if (node.contains("template")) {
@@ -115,9 +128,12 @@ public:
         }
         if (node.contains("canvas")) {
             const Json& c = node["canvas"];
-            OnlyKeys(c, where + ".canvas", {"sortingOrder"});
+            OnlyKeys(c, where + ".canvas", {"sortingOrder", "design"});
             auto* canvas = obj->AddComponent<Engine::Canvas>();
             if (c.contains("sortingOrder")) canvas->sortingOrder = static_cast<int>(Number(c["sortingOrder"], where + ".canvas.sortingOrder"));
+            // The designed size the canvas is scaled from, e.g. [900, 1600].
+            if (c.contains("design"))
+                obj->AddComponent<Engine::CanvasScaler>()->referenceResolution = Pair(c["design"], where + ".canvas.design");
         }
         auto* rect = obj->AddComponent<Engine::RectTransform>();
         if (node.contains("rect")) ApplyRect(*rect, node["rect"], where + ".rect");
@@ -133,11 +149,27 @@ public:
         if (node.contains("image") && node.contains("text")) Refuse(where, "an object draws an image or a text, not both");
         if (node.contains("image")) Image(*obj, node["image"], where + ".image");
         if (node.contains("text")) Label(*obj, node["text"], where + ".text");
+        if (node.contains("button")) ButtonOf(*obj, node["button"], where + ".button");
+        if (node.contains("mask") && Flag(node["mask"], where + ".mask")) obj->AddComponent<Engine::RectMask2D>();
+        if (node.contains("vertical")) Vertical(*obj, node["vertical"], where + ".vertical");
+        if (node.contains("grid")) Grid(*obj, node["grid"], where + ".grid");
+        if (node.contains("fitter")) {
+            const Json& f = node["fitter"];
+            OnlyKeys(f, where + ".fitter", {"vertical"});
+            auto* fitter = obj->AddComponent<Engine::ContentSizeFitter>();
+            if (f.contains("vertical"))
+                fitter->verticalFit = Words(f["vertical"], where + ".fitter.vertical") == "PreferredSize"
+                                          ? Engine::ContentSizeFitter::FitMode::PreferredSize
+                                          : Engine::ContentSizeFitter::FitMode::Unconstrained;
+        }
         if (node.contains("children")) {
             const Json& children = node["children"];
             if (!children.is_array()) Refuse(where + ".children", "expected a list");
             for (const Json& child : children) Node(child, &obj->transform(), where);
         }
+        // These refer to the node's own children, so they come after them.
+        if (node.contains("inputField")) Field(*obj, node["inputField"], where + ".inputField");
+        if (node.contains("scroll")) Scroll(*obj, node["scroll"], where + ".scroll");
         if (node.contains("active") && !Flag(node["active"], where + ".active")) obj->SetActive(false);
         return obj;
     }
@@ -149,8 +181,9 @@ private:
     Engine::Runtime& rt;
 
     void Image(Engine::GameObject& obj, const Json& v, const std::string& where) {
-        OnlyKeys(v, where, {"color", "sprite", "raycastTarget"});
+        OnlyKeys(v, where, {"color", "sprite", "raycastTarget", "preserveAspect"});
         auto* image = obj.AddComponent<Engine::Image>();
+        if (v.contains("preserveAspect")) image->preserveAspect = Flag(v["preserveAspect"], where + ".preserveAspect");
         if (v.contains("color")) image->color = Colour(v["color"], where + ".color");
         if (v.contains("raycastTarget")) image->raycastTarget = Flag(v["raycastTarget"], where + ".raycastTarget");
         if (v.contains("sprite")) {
@@ -162,13 +195,99 @@ private:
     }
 
     void Label(Engine::GameObject& obj, const Json& v, const std::string& where) {
-        OnlyKeys(v, where, {"text", "size", "color", "align", "raycastTarget"});
+        OnlyKeys(v, where, {"text", "size", "color", "align", "raycastTarget", "wrap", "lineSpacing"});
         auto* text = obj.AddComponent<Engine::Text>();
+        if (v.contains("wrap") && !Flag(v["wrap"], where + ".wrap")) text->horizontalOverflow = Engine::Text::HorizontalWrapMode::Overflow;
+        if (v.contains("lineSpacing")) text->lineSpacing = Number(v["lineSpacing"], where + ".lineSpacing");
         if (v.contains("text")) text->text = Words(v["text"], where + ".text");
         if (v.contains("size")) text->fontSize = static_cast<int>(Number(v["size"], where + ".size"));
         if (v.contains("color")) text->color = Colour(v["color"], where + ".color");
         if (v.contains("align")) text->alignment = Alignment(v["align"], where + ".align");
         if (v.contains("raycastTarget")) text->raycastTarget = Flag(v["raycastTarget"], where + ".raycastTarget");
+    }
+
+    // The node's own image or text is the button's graphic; its colours tint that graphic.
+    void ButtonOf(Engine::GameObject& obj, const Json& v, const std::string& where) {
+        OnlyKeys(v, where, {"interactable", "normal", "pressed", "disabled"});
+        auto* button = obj.AddComponent<Engine::Button>();
+        if (auto* graphic = obj.GetComponent<Engine::Graphic>()) button->targetGraphic = graphic;
+        if (v.contains("interactable")) button->interactable = Flag(v["interactable"], where + ".interactable");
+        if (v.contains("normal")) button->colors.normalColor = Colour(v["normal"], where + ".normal");
+        if (v.contains("pressed")) button->colors.pressedColor = Colour(v["pressed"], where + ".pressed");
+        if (v.contains("disabled")) button->colors.disabledColor = Colour(v["disabled"], where + ".disabled");
+    }
+
+    Engine::GameObject& Child(Engine::GameObject& obj, const Json& v, const std::string& where) {
+        const std::string path = Words(v, where);
+        Engine::Transform* t = obj.transform().Find(path);
+        if (!t) Refuse(where, "no child \"" + path + "\"");
+        return *t->gameObject();
+    }
+
+    // "textComponent" and "placeholder" name children of the field by path.
+    void Field(Engine::GameObject& obj, const Json& v, const std::string& where) {
+        OnlyKeys(v, where, {"textComponent", "placeholder", "characterLimit", "interactable"});
+        auto* field = obj.AddComponent<Engine::InputField>();
+        if (auto* graphic = obj.GetComponent<Engine::Graphic>()) field->targetGraphic = graphic;
+        if (v.contains("textComponent")) {
+            auto* text = Child(obj, v["textComponent"], where + ".textComponent").GetComponent<Engine::Text>();
+            if (!text) Refuse(where + ".textComponent", "the child has no text");
+            field->textComponent = text;
+        }
+        if (v.contains("placeholder")) {
+            auto* graphic = Child(obj, v["placeholder"], where + ".placeholder").GetComponent<Engine::Graphic>();
+            if (!graphic) Refuse(where + ".placeholder", "the child draws nothing");
+            field->placeholder = graphic;
+        }
+        if (v.contains("characterLimit")) field->characterLimit = static_cast<int>(Number(v["characterLimit"], where + ".characterLimit"));
+        if (v.contains("interactable")) field->interactable = Flag(v["interactable"], where + ".interactable");
+    }
+
+    void Aligned(Engine::LayoutGroup& group, const Json& v, const std::string& where) {
+        if (v.contains("padding")) group.padding = Padding(v["padding"], where + ".padding");
+        if (v.contains("childAlignment")) group.childAlignment = Alignment(v["childAlignment"], where + ".childAlignment");
+    }
+
+    void Vertical(Engine::GameObject& obj, const Json& v, const std::string& where) {
+        OnlyKeys(v, where, {"spacing", "padding", "childAlignment", "controlWidth", "controlHeight"});
+        auto* group = obj.AddComponent<Engine::VerticalLayoutGroup>();
+        Aligned(*group, v, where);
+        if (v.contains("spacing")) group->spacing = Number(v["spacing"], where + ".spacing");
+        if (v.contains("controlWidth")) group->childControlWidth = Flag(v["controlWidth"], where + ".controlWidth");
+        if (v.contains("controlHeight")) group->childControlHeight = Flag(v["controlHeight"], where + ".controlHeight");
+    }
+
+    void Grid(Engine::GameObject& obj, const Json& v, const std::string& where) {
+        OnlyKeys(v, where, {"cellSize", "spacing", "padding", "childAlignment", "columns"});
+        auto* grid = obj.AddComponent<Engine::GridLayoutGroup>();
+        Aligned(*grid, v, where);
+        if (v.contains("cellSize")) grid->cellSize = Pair(v["cellSize"], where + ".cellSize");
+        if (v.contains("spacing")) grid->spacing = Pair(v["spacing"], where + ".spacing");
+        if (v.contains("columns")) {
+            grid->constraint = Engine::GridLayoutGroup::Constraint::FixedColumnCount;
+            grid->constraintCount = static_cast<int>(Number(v["columns"], where + ".columns"));
+        }
+    }
+
+    // "content" (required) and "viewport" name children by path.
+    void Scroll(Engine::GameObject& obj, const Json& v, const std::string& where) {
+        OnlyKeys(v, where, {"content", "viewport", "vertical", "horizontal", "movement", "inertia"});
+        auto* scroll = obj.AddComponent<Engine::ScrollRect>();
+        if (!v.contains("content")) Refuse(where, "a scroll view needs a \"content\"");
+        scroll->content = Child(obj, v["content"], where + ".content").GetComponent<Engine::RectTransform>();
+        if (v.contains("viewport"))
+            scroll->viewport = Child(obj, v["viewport"], where + ".viewport").GetComponent<Engine::RectTransform>();
+        if (v.contains("vertical")) scroll->vertical = Flag(v["vertical"], where + ".vertical");
+        if (v.contains("horizontal")) scroll->horizontal = Flag(v["horizontal"], where + ".horizontal");
+        if (v.contains("inertia")) scroll->inertia = Flag(v["inertia"], where + ".inertia");
+        if (v.contains("movement")) {
+            const std::string m = Words(v["movement"], where + ".movement");
+            using M = Engine::ScrollRect::MovementType;
+            if (m == "Elastic") scroll->movementType = M::Elastic;
+            else if (m == "Clamped") scroll->movementType = M::Clamped;
+            else if (m == "Unrestricted") scroll->movementType = M::Unrestricted;
+            else Refuse(where + ".movement", "unknown movement \"" + m + "\"");
+        }
     }
 };
 

@@ -8,10 +8,23 @@
 //    "active": false,                     default true
 //    "rect": "stretch" | {"anchorMin": [x, y], "anchorMax": [x, y], "pivot": [x, y],
 //                         "pos": [x, y], "size": [w, h]},      canvas units (900 x 1600 design)
-//    "canvas": {"sortingOrder": 10},
+//    "canvas": {"sortingOrder": 10, "design": [900, 1600]},   design: scaled by a CanvasScaler
 //    "canvasGroup": {"alpha": 1, "interactable": true, "blocksRaycasts": true},
-//    "image": {"color": "#rrggbb" | "#rrggbbaa", "sprite": "Folder/Name", "raycastTarget": true},
-//    "text": {"text": "…", "size": 40, "color": "#…", "align": "MiddleCenter"},
+//    "image": {"color": "#rrggbb" | "#rrggbbaa", "sprite": "Folder/Name", "raycastTarget": true,
+//              "preserveAspect": false},
+//    "text": {"text": "…", "size": 40, "color": "#…", "align": "MiddleCenter", "wrap": true,
+//             "lineSpacing": 1},
+//    "button": {"interactable": true, "normal": "#…", "pressed": "#…", "disabled": "#…"},
+//                                         tints the node's own image or text
+//    "inputField": {"textComponent": "text", "placeholder": "placeholder", "characterLimit": 12},
+//                                         child paths of the node
+//    "vertical": {"spacing": 8, "padding": [l, r, t, b], "childAlignment": "UpperCenter",
+//                 "controlWidth": true, "controlHeight": false},
+//    "grid": {"cellSize": [w, h], "spacing": [x, y], "columns": 4, "padding": [...]},
+//    "fitter": {"vertical": "PreferredSize"},
+//    "scroll": {"content": "viewport/content", "viewport": "viewport", "vertical": true,
+//               "movement": "Elastic" | "Clamped" | "Unrestricted", "inertia": true},
+//    "mask": true,                        clips the node's descendants to its rectangle
 //    "template": "UI/BagRow",             the node becomes a template (Resources::LoadTemplate)
 //                                         under that path instead of an object of the scene
 //    "children": [ … ]}

@@ -4,9 +4,13 @@
 
 #include "content/UiLayout.h"
 #include "engine/core/Runtime.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -113,4 +117,45 @@ TEST(UiLayout, RefusesABadLayoutNamingTheNodeAndLeavesNothingBehind) {
         w.rt.Frame(0.1);  // destruction is deferred to the end of a frame
         EXPECT_EQ(w.rt.Find("HUD"), nullptr) << c.json;
     }
+}
+
+// The widgets that refer to their own children (a field's label, a scroll view's content) are
+// wired to the children the file names, and a button tints the node's own graphic.
+TEST(UiLayout, WiresButtonsFieldsAndScrollViewsToTheirParts) {
+    World w;
+    auto built = BuildUiFromText(w.rt, R"({
+      "name": "NameInput", "children": [
+        {"name": "decideButton", "image": {"color": "#ffffff"}, "button": {"pressed": "#808080ff", "interactable": false}},
+        {"name": "inputField", "image": {}, "inputField": {"textComponent": "text", "placeholder": "placeholder", "characterLimit": 10},
+         "children": [{"name": "text", "text": {}}, {"name": "placeholder", "text": {"text": "なまえ"}}]},
+        {"name": "list", "mask": true, "scroll": {"content": "content", "movement": "Clamped"},
+         "children": [{"name": "content", "grid": {"cellSize": [150, 150], "spacing": [10, 10], "columns": 5}}]}
+      ]})", nullptr);
+    ASSERT_TRUE(built) << built.error();
+    Transform& root = (*built)->transform();
+    auto* button = root.Find("decideButton")->gameObject()->GetComponent<Button>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->interactable);
+    EXPECT_EQ(button->targetGraphic.Get(), root.Find("decideButton")->gameObject()->GetComponent<Image>());
+    EXPECT_NEAR(button->colors.pressedColor.r, 128 / 255.0f, 1e-6);
+
+    auto* field = root.Find("inputField")->gameObject()->GetComponent<InputField>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->characterLimit, 10);
+    EXPECT_EQ(field->textComponent.Get(), root.Find("inputField/text")->gameObject()->GetComponent<Text>());
+    EXPECT_EQ(field->placeholder.Get(), root.Find("inputField/placeholder")->gameObject()->GetComponent<Text>());
+
+    auto* scroll = root.Find("list")->gameObject()->GetComponent<ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->movementType, ScrollRect::MovementType::Clamped);
+    EXPECT_EQ(scroll->content.Get(), root.Find("list/content")->gameObject()->GetComponent<RectTransform>());
+    auto* grid = root.Find("list/content")->gameObject()->GetComponent<GridLayoutGroup>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->constraint, GridLayoutGroup::Constraint::FixedColumnCount);
+    EXPECT_EQ(grid->constraintCount, 5);
+
+    World again;
+    auto missing = BuildUiFromText(again.rt, R"({"name": "list", "scroll": {"content": "nothing"}})", nullptr);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "list.scroll.content: no child \"nothing\"");
 }
