@@ -12,6 +12,7 @@
 #include "records/LocalDataCreater.h"
 #include "records/RecordJson.h"
 #include "program/App.h"
+#include "program/ScenarioSteps.h"
 #include "camp/CampManager.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Input.h"
@@ -91,6 +92,11 @@ public:
             Touch(step);
         } else if (op == "hour") {
             Hour(step);
+        } else if (op == "click") {
+            auto clicked = Click(app->runtime(), Get<std::string>(step, "path"), [&](int n) { app->front().RunFrames(n, 1.0 / 60); });
+            if (!clicked) throw ScriptError{"click: " + clicked.error()};
+        } else if (op == "pref") {
+            Pref(step);
         } else if (op == "levelup") {
             LevelUp(Get<std::string>(step, "type"));
         } else {
@@ -170,6 +176,10 @@ private:
             DumpLight();
         } else if (what == "screen") {
             DumpScreen(Vec3(step, "world"));
+        } else if (what == "ui") {
+            out << DumpUi(app->runtime()) << "\n";
+        } else if (what == "prefs") {
+            out << DumpPrefs(app->runtime().preferences(), {GameManager::kSaveKey, GameManager::kUnreadableKey}) << "\n";
         } else if (what == "points") {
             out << "{\"points\":" << Game()->GetPoint() << "}\n";
         } else {
@@ -214,6 +224,21 @@ private:
         else if (phase == "move") Engine::Input::InjectMove(finger, at);
         else if (phase == "up") Engine::Input::InjectRelease(finger, at);
         else throw ScriptError{"touch phase is down, move or up"};
+    }
+
+    // Straight into the profile's store: before the first frame, the game reads it at start.
+    void Pref(const json& step) {
+        const std::string key = Get<std::string>(step, "key");
+        const bool isInt = step.contains("int");
+        if (isInt == step.contains("string")) throw ScriptError{"pref needs one of \"int\" and \"string\""};
+        // The JSON reader would cut 1.5 to 1 and wrap integers past the 64-bit range.
+        if (isInt && (!step["int"].is_number_integer() ||
+                      (step["int"].is_number_unsigned() && step["int"].get<uint64_t>() > uint64_t{INT64_MAX})))
+            throw ScriptError{"pref \"int\" needs a whole number within 64 bits"};
+        Engine::PreferencesStore& prefs = app->runtime().preferences();
+        const Engine::WriteStatus written =
+            isInt ? prefs.SetInt(key, Get<int64_t>(step, "int")) : prefs.SetString(key, Get<std::string>(step, "string"));
+        if (written != Engine::WriteStatus::Ok) throw ScriptError{"the preferences store refused " + key + ": " + prefs.refusal()};
     }
 
     // The lighting's test hour (0 follows the clock again), applied at once.

@@ -8,12 +8,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Result.h"
 
 namespace Engine {
 
 enum class WriteStatus { Ok, Refused };
+
+// A key of the store and the kind of value it holds (a key holds one kind at a time).
+struct PreferenceKey {
+    enum class Kind { String, Int };
+    std::string key;
+    Kind kind = Kind::String;
+    bool operator==(const PreferenceKey&) const = default;
+};
 
 class PreferencesStore {
 public:
@@ -22,6 +31,8 @@ public:
     virtual std::string GetString(const std::string& key, const std::string& defaultValue = "") = 0;
     virtual int64_t GetInt(const std::string& key, int64_t defaultValue = 0) = 0;
     virtual bool HasKey(const std::string& key) = 0;
+    // Every key, in byte order of the keys; empty when the store cannot be read.
+    virtual std::vector<PreferenceKey> Keys() = 0;
 
     // Refused carries the store's own reason in refusal().
     virtual WriteStatus SetString(const std::string& key, const std::string& value) = 0;

@@ -2,6 +2,7 @@
 // transaction (autocommit), so a crash never leaves a half-written value behind.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -50,6 +51,22 @@ public:
         bool found = sqlite3_step(stmt) == SQLITE_ROW;
         sqlite3_finalize(stmt);
         return found;
+    }
+
+    std::vector<PreferenceKey> Keys() override {
+        std::vector<PreferenceKey> keys;
+        // BINARY collation: byte order, the order the memory store lists its keys in too.
+        sqlite3_stmt* stmt = Prepare("SELECT key, int_value IS NOT NULL FROM prefs ORDER BY key COLLATE BINARY");
+        if (!stmt) return keys;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            PreferenceKey k;
+            k.key.assign(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+            k.kind = sqlite3_column_int(stmt, 1) ? PreferenceKey::Kind::Int : PreferenceKey::Kind::String;
+            keys.push_back(std::move(k));
+        }
+        sqlite3_finalize(stmt);
+        return keys;
     }
 
     // A key holds either a string or an integer: writing one kind clears the other, as a
@@ -136,6 +153,14 @@ public:
         return it == ints.end() ? defaultValue : it->second;
     }
     bool HasKey(const std::string& key) override { return strings.count(key) || ints.count(key); }
+    std::vector<PreferenceKey> Keys() override {
+        std::vector<PreferenceKey> keys;
+        for (const auto& [key, value] : strings) keys.push_back({key, PreferenceKey::Kind::String});
+        for (const auto& [key, value] : ints) keys.push_back({key, PreferenceKey::Kind::Int});
+        // std::string's operator< compares as unsigned bytes, like SQLite's BINARY collation.
+        std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+        return keys;
+    }
     WriteStatus SetString(const std::string& key, const std::string& value) override {
         ints.erase(key);
         strings[key] = value;

@@ -70,6 +70,39 @@ TEST(Preferences, AWriteTheDatabaseRefusesIsReportedAndKeepsTheOldValue) {
     std::filesystem::remove_all(dir);
 }
 
+// Guards the listing the scenario dump relies on: a key missed, listed twice after a change of
+// kind, kept after deletion or reported with the wrong kind; and the two stores listing in
+// different orders (a lowercase key, an uppercase one and a byte above ASCII sort as bytes).
+TEST(Preferences, KeysListEveryKeyOnceInByteOrderWithTheKindItHolds) {
+    std::string dir = TempDir();
+    auto sqlite = OpenSqlitePreferences(dir);
+    ASSERT_TRUE(sqlite) << sqlite.error();
+    struct Store {
+        const char* name;
+        PreferencesStore* store;
+    };
+    std::unique_ptr<PreferencesStore> memory = NewMemoryPreferences();
+    for (const Store& s : {Store{"sqlite", sqlite->get()}, Store{"memory", memory.get()}}) {
+        SCOPED_TRACE(s.name);
+        EXPECT_TRUE(s.store->Keys().empty());
+        ASSERT_EQ(s.store->SetString("savedata", "AAAA"), WriteStatus::Ok);
+        ASSERT_EQ(s.store->SetInt("TUTORIAL_KEY", 1), WriteStatus::Ok);
+        ASSERT_EQ(s.store->SetString("\xc3\xa9t\xc3\xa9", "summer"), WriteStatus::Ok);
+        ASSERT_EQ(s.store->SetString("PLAYER_NAME_KEY", "Mira"), WriteStatus::Ok);
+        ASSERT_EQ(s.store->SetInt("PLAYER_NAME_KEY", 5), WriteStatus::Ok);  // now an integer
+        ASSERT_EQ(s.store->SetString("TUTORIAL_KEY", "done"), WriteStatus::Ok);  // now a string
+        ASSERT_EQ(s.store->SetInt("gone", 2), WriteStatus::Ok);
+        ASSERT_EQ(s.store->DeleteKey("gone"), WriteStatus::Ok);
+        using K = PreferenceKey::Kind;
+        const std::vector<PreferenceKey> expected{{"PLAYER_NAME_KEY", K::Int},
+                                                  {"TUTORIAL_KEY", K::String},
+                                                  {"savedata", K::String},
+                                                  {"\xc3\xa9t\xc3\xa9", K::String}};
+        EXPECT_EQ(s.store->Keys(), expected);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Preferences, AnUnusableFolderIsAnErrorNotACrash) {
     auto prefs = OpenSqlitePreferences("/proc/velbrook-cannot-be-here");
     EXPECT_FALSE(prefs);

@@ -22,6 +22,7 @@ public:
     std::string GetString(const std::string& k, const std::string& d) override { return inner->GetString(k, d); }
     int64_t GetInt(const std::string& k, int64_t d) override { return inner->GetInt(k, d); }
     bool HasKey(const std::string& k) override { return inner->HasKey(k); }
+    std::vector<Engine::PreferenceKey> Keys() override { return inner->Keys(); }
     Engine::WriteStatus SetString(const std::string& k, const std::string& v) override {
         if (refuse) return Engine::WriteStatus::Refused;
         if (k == "savedata") ++saves;

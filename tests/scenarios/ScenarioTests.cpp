@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct PlayResult {
     int status = -1;
     std::vector<json> dumps;  // one per printed line
     std::string raw;
+    std::string err;  // what it wrote on stderr
 };
 
 std::string TempDir() {
@@ -33,7 +35,7 @@ std::string TempDir() {
 PlayResult Play(const std::string& script, const std::string& extra = "") {
     std::string dir = TempDir();
     std::string cmd = std::string(VELBROOK_BINARY) + " --headless --seed 1 --data-dir " + dir + " " + extra +
-                      " --script " + script + " 2>/dev/null";
+                      " --script " + script + " 2>" + dir + ".err";
     PlayResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -47,6 +49,9 @@ PlayResult Play(const std::string& script, const std::string& extra = "") {
         r.dumps.push_back(json::parse(r.raw.substr(start, end - start)));
         start = end == std::string::npos ? r.raw.size() : end + 1;
     }
+    std::ifstream errors(dir + ".err");
+    r.err.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+    std::filesystem::remove(dir + ".err");
     std::filesystem::remove_all(dir);
     return r;
 }
@@ -239,7 +244,10 @@ TEST(Scenarios, BadScriptsStopWithAMessageAndNonZeroStatus) {
     } cases[] = {{"{\"op\":\"fly\"}"}, {"{\"op\":\"frames\"}"}, {"not json"}, {"[1,2]"},
                  {"{\"op\":\"clock\",\"local\":\"yesterday\"}"}, {"{\"op\":\"dump\",\"what\":\"dreams\"}"},
                  {"{\"op\":\"tap\",\"world\":[1,2]}"}, {"{\"op\":\"touch\",\"phase\":\"wave\",\"screen\":[1,2]}"}, {"{\"op\":\"hour\",\"h\":25}"},
-                 {"{\"op\":\"dump\",\"what\":\"screen\"}"}, {"{\"op\":\"dump\",\"what\":\"screen\",\"world\":[1,2]}"}};
+                 {"{\"op\":\"dump\",\"what\":\"screen\"}"}, {"{\"op\":\"dump\",\"what\":\"screen\",\"world\":[1,2]}"},
+                 {"{\"op\":\"click\"}"}, {"{\"op\":\"click\",\"path\":7}"}, {"{\"op\":\"pref\",\"key\":\"K\"}"},
+                 {"{\"op\":\"pref\",\"key\":\"K\",\"int\":1,\"string\":\"x\"}"}, {"{\"op\":\"pref\",\"key\":\"K\",\"int\":1.5}"},
+                 {"{\"op\":\"pref\",\"key\":\"K\",\"int\":9223372036854775808}"}, {"{\"op\":\"pref\",\"key\":\"K\",\"string\":1}"}};
     for (const auto& c : cases) {
         std::string path = TempDir() + ".jsonl";
         std::ofstream(path) << "{\"op\":\"frames\",\"n\":1}\n" << c.script << "\n";
@@ -247,4 +255,54 @@ TEST(Scenarios, BadScriptsStopWithAMessageAndNonZeroStatus) {
         EXPECT_EQ(r.status, 2) << c.script;
         std::filesystem::remove(path);
     }
+}
+
+// Guards against preferences set too late for the game's start-up read, a dump that misses the
+// screen's elements or a key, a save printed whole, and a pref step that does not reach the
+// profile's own store (so that a restart would not see it). screen_and_prefs.jsonl names the
+// player before the first frame, clicks the gesture panel and the name label, renames the
+// player while the game runs, saves with a pause and restarts.
+TEST(Scenarios, PreferencesSetBeforeTheFirstFrameAreWhatTheGameReadsAndTheDumpsShowThem) {
+    PlayResult r = Play(Scenario("screen_and_prefs.jsonl"), "--scene game_01");
+    ASSERT_EQ(r.status, 0) << r.raw << r.err;
+    ASSERT_EQ(r.dumps.size(), 5u) << r.raw;
+    const json& ui = r.dumps[0]["ui"];
+    ASSERT_EQ(ui.size(), 3u) << ui;
+    EXPECT_EQ(ui[0], json::parse(R"({"path":"HUD","kind":"Rect","rect":[0,0,900,1600],"alpha":1})"));
+    EXPECT_EQ(ui[1]["path"], "HUD/InputScreen");
+    EXPECT_EQ(ui[1]["kind"], "Rect") << "a bare ray-cast target is none of the widget classes";
+    EXPECT_EQ(ui[1]["rect"], json::parse("[0,0,900,1600]"));
+    const json& label = ui[2];
+    EXPECT_EQ(label["path"], "HUD/PlayerName");
+    EXPECT_EQ(label["kind"], "Text");
+    EXPECT_EQ(label["text"], "Mira") << "the name set before the first frame is the one the game read";
+    EXPECT_EQ(label["rect"][2], 240);
+    EXPECT_EQ(label["rect"][3], 40);
+    EXPECT_GT(label["rect"][1].get<double>(), 800) << "the label stands above the character, on the screen";
+    EXPECT_LT(label["rect"][1].get<double>(), 1600);
+    EXPECT_EQ(label["alpha"], 1);
+    EXPECT_EQ(r.dumps[1], json::parse(R"({"prefs":{"PLAYER_NAME_KEY":"Mira","TUTORIAL_KEY":1}})"))
+        << "nothing saved yet, and every key listed with its kind";
+    EXPECT_EQ(r.dumps[2]["ui"][2]["text"], "Mira") << "the game reads the name at start only";
+    const json& prefs = r.dumps[3]["prefs"];
+    EXPECT_EQ(prefs["PLAYER_NAME_KEY"], "Oskar");
+    EXPECT_EQ(prefs["TUTORIAL_KEY"], 1);
+    ASSERT_EQ(prefs["savedata"].size(), 1u) << prefs;
+    const int64_t length = prefs["savedata"]["length"].get<int64_t>();
+    EXPECT_GT(length, 300);
+    EXPECT_EQ(length % 4, 0) << "the save is Base64";
+    EXPECT_LT(r.dumps[3].dump().size(), 200u) << "the save is shown as its length only";
+    EXPECT_EQ(r.dumps[4]["ui"][2]["text"], "Oskar") << "the store is the profile's: the restarted game reads the new name";
+}
+
+// Guards against a click on a missing element that passes silently or with a message that does
+// not say which path failed.
+TEST(Scenarios, AClickOnNoElementStopsTheRunNamingThePath) {
+    std::string path = TempDir() + ".jsonl";
+    std::ofstream(path) << "{\"op\":\"frames\",\"n\":1}\n{\"op\":\"click\",\"path\":\"BagMenu/recvButton\"}\n{\"op\":\"dump\",\"what\":\"points\"}\n";
+    PlayResult r = Play(path, "--scene game_01");
+    std::filesystem::remove(path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.dumps.empty()) << "the run stops at the click";
+    EXPECT_NE(r.err.find("script line 2: click: no active UI element at \"BagMenu/recvButton\""), std::string::npos) << r.err;
 }

@@ -36,6 +36,7 @@ public:
     std::string GetString(const std::string&, const std::string& d) override { return d; }
     int64_t GetInt(const std::string&, int64_t d) override { return d; }
     bool HasKey(const std::string&) override { return false; }
+    std::vector<Engine::PreferenceKey> Keys() override { return {}; }
     Engine::WriteStatus SetString(const std::string&, const std::string&) override { return Engine::WriteStatus::Refused; }
     Engine::WriteStatus SetInt(const std::string&, int64_t) override { return Engine::WriteStatus::Refused; }
     Engine::WriteStatus DeleteKey(const std::string&) override { return Engine::WriteStatus::Refused; }

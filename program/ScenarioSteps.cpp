@@ -1,0 +1,192 @@
+#include "program/ScenarioSteps.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Text.h"
+#include "records/RecordJson.h"
+
+namespace Velbrook::Cli {
+
+namespace {
+
+// Texts and names come from players and saves: bytes that are not UTF-8 print as U+FFFD rather
+// than stopping the dump.
+std::string JsonString(const std::string& s) {
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string Numbers(std::initializer_list<float> values) {
+    std::string out = "[";
+    for (float v : values) out += (out.size() > 1 ? "," : "") + FormatSingle(v);
+    return out + "]";
+}
+
+std::vector<std::string> Segments(const std::string& path) {
+    std::vector<std::string> segments;
+    size_t start = 0;
+    while (true) {
+        size_t end = path.find('/', start);
+        segments.push_back(path.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) return segments;
+        start = end + 1;
+    }
+}
+
+// Whether the object's path ends with the segments: its name is the last, its parent's the one
+// before, and so on.
+bool EndsWith(const Engine::GameObject& object, const std::vector<std::string>& segments) {
+    const Engine::Transform* t = &object.transform();
+    for (auto s = segments.rbegin(); s != segments.rend(); ++s, t = t->parent())
+        if (!t || t->gameObject()->name != *s) return false;
+    return true;
+}
+
+// What the CanvasGroups on the element and above it make of it.
+struct Groups {
+    float alpha = 1;
+    bool interactable = true;
+};
+
+Groups GroupsOf(const Engine::GameObject& object) {
+    Groups g;
+    for (const Engine::Transform* t = &object.transform(); t; t = t->parent())
+        for (const Engine::CanvasGroup* group : t->gameObject()->GetComponents<Engine::CanvasGroup>())
+            if (group->enabled) {
+                g.alpha *= group->alpha;
+                g.interactable = g.interactable && group->interactable;
+            }
+    return g;
+}
+
+struct Element {
+    const Engine::GameObject& object;
+    Groups groups;
+};
+
+// A widget class: how to tell an element has it, and the members its entries add after "kind".
+struct WidgetKind {
+    const char* name;
+    bool (*is)(const Engine::GameObject&);
+    void (*members)(const Element&, std::string& out);
+};
+
+template <class W>
+bool Is(const Engine::GameObject& object) {
+    return object.GetComponent<W>() != nullptr;
+}
+
+void TextMembers(const Element& e, std::string& out) {
+    out += ",\"text\":" + JsonString(e.object.GetComponent<Engine::Text>()->text);
+}
+
+void ImageMembers(const Element& e, std::string& out) {
+    const Engine::Image* image = e.object.GetComponent<Engine::Image>();
+    if (image->sprite) out += ",\"sprite\":" + JsonString(image->sprite->name);
+}
+
+// Most specific first: an element is of the first kind it has (a button's object holds its
+// Image as well). A widget that takes input adds "interactable": its own flag and
+// e.groups.interactable together. Elements of none of these are "Rect".
+const WidgetKind kWidgetKinds[] = {
+    {"Text", Is<Engine::Text>, TextMembers},
+    {"Image", Is<Engine::Image>, ImageMembers},
+};
+
+}  // namespace
+
+std::string HierarchyPath(const Engine::GameObject& object) {
+    std::string path = object.name;
+    for (const Engine::Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject()->name + "/" + path;
+    return path;
+}
+
+std::vector<Engine::RectTransform*> UiElements(const Engine::Runtime& rt) {
+    std::vector<Engine::RectTransform*> elements;
+    for (Engine::Scene* scene : rt.LoadedScenes())
+        for (Engine::GameObject* object : scene->HierarchyOrder()) {
+            if (object->IsDestroying() || !object->activeInHierarchy() || !Engine::Canvas::Of(*object)) continue;
+            if (auto* rect = object->GetComponent<Engine::RectTransform>()) elements.push_back(rect);
+        }
+    return elements;
+}
+
+Engine::Result<Engine::RectTransform*> FindUiElement(const Engine::Runtime& rt, const std::string& path) {
+    const std::vector<std::string> segments = Segments(path);
+    for (const std::string& s : segments)
+        if (s.empty()) return Engine::Fail("the path " + JsonString(path) + " has an empty segment");
+    std::vector<Engine::RectTransform*> found;
+    for (Engine::RectTransform* rect : UiElements(rt))
+        if (EndsWith(*rect->gameObject(), segments)) found.push_back(rect);
+    if (found.empty()) return Engine::Fail("no active UI element at " + JsonString(path));
+    if (found.size() > 1) {
+        std::string paths;
+        for (const Engine::RectTransform* rect : found) paths += (paths.empty() ? "" : ", ") + HierarchyPath(*rect->gameObject());
+        return Engine::Fail(JsonString(path) + " matches " + std::to_string(found.size()) + " active UI elements: " + paths);
+    }
+    return found.front();
+}
+
+Engine::Result<void> Click(const Engine::Runtime& rt, const std::string& path, const std::function<void(int frames)>& runFrames) {
+    auto element = FindUiElement(rt, path);
+    if (!element) return Engine::Fail(element.error());
+    const Engine::Vector2 centre = (*element)->ScreenRect().center();
+    Engine::Input::InjectPress(0, centre);
+    Engine::Input::InjectRelease(0, centre);
+    runFrames(kClickFrames);
+    return {};
+}
+
+std::string DumpUi(const Engine::Runtime& rt) {
+    std::string out = "{\"ui\":[";
+    bool first = true;
+    for (const Engine::RectTransform* rect : UiElements(rt)) {
+        const Engine::GameObject& object = *rect->gameObject();
+        const Element element{object, GroupsOf(object)};
+        out += first ? "{" : ",{";
+        first = false;
+        out += "\"path\":" + JsonString(HierarchyPath(object));
+        const WidgetKind* kind = nullptr;
+        for (const WidgetKind& k : kWidgetKinds)
+            if (k.is(object)) {
+                kind = &k;
+                break;
+            }
+        out += std::string(",\"kind\":\"") + (kind ? kind->name : "Rect") + "\"";
+        if (kind) kind->members(element, out);
+        const Engine::Rect r = rect->ScreenRect();
+        out += ",\"rect\":" + Numbers({r.x, r.y, r.width, r.height});
+        if (const Engine::Graphic* graphic = object.GetComponent<Engine::Graphic>()) {
+            const Engine::Color& c = graphic->color;
+            out += ",\"color\":" + Numbers({c.r, c.g, c.b, c.a});
+        }
+        out += ",\"alpha\":" + FormatSingle(element.groups.alpha) + "}";
+    }
+    return out + "]}";
+}
+
+std::string DumpPrefs(Engine::PreferencesStore& store, const std::vector<std::string>& lengthOnly) {
+    std::string out = "{\"prefs\":{";
+    bool first = true;
+    for (const Engine::PreferenceKey& k : store.Keys()) {
+        out += (first ? "" : ",") + JsonString(k.key) + ":";
+        first = false;
+        if (k.kind == Engine::PreferenceKey::Kind::Int) {
+            out += std::to_string(store.GetInt(k.key));
+            continue;
+        }
+        const std::string value = store.GetString(k.key);
+        bool lengthOnlyKey = false;
+        for (const std::string& l : lengthOnly) lengthOnlyKey = lengthOnlyKey || l == k.key;
+        out += lengthOnlyKey ? "{\"length\":" + std::to_string(value.size()) + "}" : JsonString(value);
+    }
+    return out + "}}";
+}
+
+}  // namespace Velbrook::Cli
