@@ -4,7 +4,9 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
@@ -54,14 +56,7 @@ struct Groups {
 };
 
 Groups GroupsOf(const Engine::GameObject& object) {
-    Groups g;
-    for (const Engine::Transform* t = &object.transform(); t; t = t->parent())
-        for (const Engine::CanvasGroup* group : t->gameObject()->GetComponents<Engine::CanvasGroup>())
-            if (group->enabled) {
-                g.alpha *= group->alpha;
-                g.interactable = g.interactable && group->interactable;
-            }
-    return g;
+    return {.alpha = Engine::CanvasGroup::EffectiveAlpha(object), .interactable = Engine::CanvasGroup::Interactable(object)};
 }
 
 struct Element {
@@ -85,6 +80,17 @@ void TextMembers(const Element& e, std::string& out) {
     out += ",\"text\":" + JsonString(e.object.GetComponent<Engine::Text>()->text);
 }
 
+void ButtonMembers(const Element& e, std::string& out) {
+    const auto* button = e.object.GetComponent<Engine::Button>();
+    out += std::string(",\"interactable\":") + (button->interactable && e.groups.interactable ? "true" : "false");
+}
+
+void InputFieldMembers(const Element& e, std::string& out) {
+    const auto* field = e.object.GetComponent<Engine::InputField>();
+    out += ",\"text\":" + JsonString(field->text);
+    out += std::string(",\"interactable\":") + (field->interactable && e.groups.interactable ? "true" : "false");
+}
+
 void ImageMembers(const Element& e, std::string& out) {
     const Engine::Image* image = e.object.GetComponent<Engine::Image>();
     if (image->sprite) out += ",\"sprite\":" + JsonString(image->sprite->name);
@@ -94,6 +100,8 @@ void ImageMembers(const Element& e, std::string& out) {
 // Image as well). A widget that takes input adds "interactable": its own flag and
 // e.groups.interactable together. Elements of none of these are "Rect".
 const WidgetKind kWidgetKinds[] = {
+    {"Button", Is<Engine::Button>, ButtonMembers},
+    {"InputField", Is<Engine::InputField>, InputFieldMembers},
     {"Text", Is<Engine::Text>, TextMembers},
     {"Image", Is<Engine::Image>, ImageMembers},
 };
