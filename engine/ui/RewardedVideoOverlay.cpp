@@ -82,17 +82,22 @@ RewardedVideoOverlay* RewardedVideoOverlay::Open(const std::string& placement, d
 
     GameObject* backdrop = rt.CreateObject("Backdrop", &root->transform());
     backdrop->AddComponent<RectTransform>()->Stretch();
-    Paint<Image>(backdrop, {0.04f, 0.05f, 0.10f, 0.96f}, /*takesHits=*/true);
+    Paint<Image>(backdrop, {0.04f, 0.05f, 0.10f, 0.97f}, /*takesHits=*/true);
 
     Transform* top = &root->transform();
+    // The moon passes behind the planet on the far half of its orbit and in front on the near
+    // half: one copy is drawn before the planet, one after, and the near one shows in turn.
+    const Color moonColor{0.86f, 0.86f, 0.80f, 1};
     GameObject* moonObj = Element(rt, "Moon", top, {0.5f, 0.5f}, {0, 0}, {70, 70});
-    Paint<Disc>(moonObj, {0.86f, 0.86f, 0.80f, 1});
+    Paint<Disc>(moonObj, moonColor);
     GameObject* planetObj = Element(rt, "Planet", top, {0.5f, 0.55f}, {0, 0}, {380, 380});
     Paint<Disc>(planetObj, {0.30f, 0.58f, 0.36f, 1});
     GameObject* sea = Element(rt, "Sea", &planetObj->transform(), {0.62f, 0.38f}, {0, 0}, {150, 150});
     Paint<Disc>(sea, {0.26f, 0.46f, 0.72f, 1});
     GameObject* treeObj = Element(rt, "Tree", top, {0.5f, 0.55f}, {0, 0}, {56, 56});
     Paint<Disc>(treeObj, {0.16f, 0.36f, 0.18f, 1});
+    GameObject* moonNear = Element(rt, "MoonNear", top, {0.5f, 0.5f}, {0, 0}, {70, 70});
+    Paint<Disc>(moonNear, moonColor);
 
     GameObject* label = Element(rt, "Countdown", top, {1, 1}, {-40, -40}, {200, 90});
     label->GetComponent<RectTransform>()->pivot = {1, 1};
@@ -127,6 +132,7 @@ RewardedVideoOverlay* RewardedVideoOverlay::Open(const std::string& placement, d
     overlay->planet = planetObj->GetComponent<RectTransform>();
     overlay->tree = treeObj->GetComponent<RectTransform>();
     overlay->moon = moonObj->GetComponent<RectTransform>();
+    overlay->moonNear = moonNear->GetComponent<RectTransform>();
     overlay->progress = barRect;
     skipObj->AddComponent<SkipControl>()->overlay = overlay;
     overlay->Animate();
@@ -164,13 +170,16 @@ void RewardedVideoOverlay::Animate() {
     const double turn = kTwoPi * gone / 8 + 0.6;
     if (tree) tree->anchoredPosition = {static_cast<float>(190 * std::cos(turn)), static_cast<float>(190 * std::sin(turn))};
     const double orbit = kTwoPi * gone / 5;
-    if (moon && planet) {
+    if (moon && moonNear && planet) {
         const Rect around = planet->CanvasRect();
         const Rect whole = GetComponent<RectTransform>()->CanvasRect();
         const float cx = around.x + around.width / 2 - (whole.x + whole.width / 2);
         const float cy = around.y + around.height / 2 - (whole.y + whole.height / 2);
-        moon->anchoredPosition = {cx + static_cast<float>(330 * std::cos(orbit)),
-                                  cy + static_cast<float>(110 * std::sin(orbit))};
+        const Vector2 at{cx + static_cast<float>(330 * std::cos(orbit)), cy + static_cast<float>(110 * std::sin(orbit))};
+        moon->anchoredPosition = moonNear->anchoredPosition = at;
+        const bool near = std::sin(orbit) < 0;  // below the planet's centre: nearer the viewer
+        moonNear->GetComponent<Graphic>()->enabled = near;
+        moon->GetComponent<Graphic>()->enabled = !near;
     }
 }
 

@@ -47,7 +47,7 @@ public:
 
     Handle<Text> countdown;
     Handle<Image> skip;
-    Handle<RectTransform> planet, tree, moon, progress;
+    Handle<RectTransform> planet, tree, moon, moonNear, progress;
 
     // Builds the overlay's objects in the current runtime's active scene, kept across scene
     // changes, and starts its clock. The completion runs as the header says.
