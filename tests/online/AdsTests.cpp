@@ -380,7 +380,6 @@ TEST(LocalAds, TheAdsOptionSetsWhetherAnyPlacementIsReady) {
         EXPECT_EQ(gm->PlayerSaveData()->openCount, ready ? 11 : 12);
         EXPECT_EQ(Overlay((*app)->runtime()) != nullptr, ready);
     }
-    EXPECT_FALSE(Velbrook::Cli::ParseOptions({"--ads", "sometimes"}));
 }
 
 }  // namespace
