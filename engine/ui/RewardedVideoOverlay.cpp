@@ -144,17 +144,16 @@ std::string RewardedVideoOverlay::CountdownText(double remaining) {
     return std::to_string(static_cast<long long>(std::ceil(std::max(0.0, remaining) - 1e-9)));
 }
 
-void RewardedVideoOverlay::Skip() {
-    if (completion) Report(ShowResult::Skipped);
-}
-
 void RewardedVideoOverlay::OnUpdate() {
     if (!completion) return;
     if (Runtime::Current().IsPaused()) return;
     remaining -= timeBase == TimeBase::Real ? Time::unscaledDeltaTime : Time::deltaTime;
     if (Canvas* canvas = GetComponent<Canvas>()) canvas->scaleFactor = ScaleForScreen();
     Animate();
-    if (remaining <= 1e-9) Report(ShowResult::Finished);
+    if (remaining <= 1e-9) {
+        Report(ShowResult::Finished);
+        Destroy(gameObject());
+    }
 }
 
 void RewardedVideoOverlay::Animate() {
@@ -192,10 +191,16 @@ void RewardedVideoOverlay::Report(ShowResult result) {
     Runtime::Current().mainThread().Post([done = std::move(done), result] {
         if (done) done(result);
     });
-    if (!IsDestroying() && gameObject() && !gameObject()->IsDestroying()) Destroy(gameObject());
+}
+
+void RewardedVideoOverlay::Skip() {
+    if (!completion) return;
+    Report(ShowResult::Skipped);
+    Destroy(gameObject());
 }
 
 void RewardedVideoOverlay::OnDestroy() {
+    // Also reached while the runtime itself is going away: report, destroy nothing.
     if (completion) Report(ShowResult::Failed);
 }
 

@@ -64,6 +64,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    // Posts the completion and forgets it; the caller destroys the overlay where it may.
     void Report(ShowResult result);
     void Animate();
 };

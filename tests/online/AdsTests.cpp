@@ -332,9 +332,9 @@ TEST(LocalAds, WhileTheVideoShowsTheFieldTakesNoTouches) {
     EXPECT_GT(l.game.record().itemData->Count(), 0) << "the same tap after the video takes the item";
 }
 
-// Guards against a second video stacking on the first, and a show of an unready placement that
-// never reports.
-TEST(LocalAds, AShowWhileAVideoPlaysOrOfAnUnreadyPlacementFails) {
+// Guards against a second video stacking on the first, and a show of an unready placement or a
+// video taken off the screen that never reports.
+TEST(LocalAds, AShowWhileAVideoPlaysOfAnUnreadyPlacementOrCutShortFails) {
     Local l;
     l.ads->SetReady("rewardedVideo", false);
     std::vector<std::string> calls;
@@ -347,6 +347,11 @@ TEST(LocalAds, AShowWhileAVideoPlaysOrOfAnUnreadyPlacementFails) {
     EXPECT_EQ(calls, (std::vector<std::string>{"unready Failed", "second Failed"}));
     EXPECT_EQ(l.game.rt->FindObjectsOfType<Engine::RewardedVideoOverlay>().size(), 1u);
     EXPECT_EQ(l.ads->Showing()->placement, "video");
+    calls.clear();
+    l.game.rt->Destroy(l.ads->Showing()->gameObject());
+    l.game.front->RunFrames(2, kFrame);
+    EXPECT_EQ(calls, std::vector<std::string>{"first Failed"}) << "a video taken away reports once";
+    EXPECT_TRUE(l.ads->IsReady("video"));
 }
 
 std::string TempProfile() {
