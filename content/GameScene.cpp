@@ -12,6 +12,7 @@
 #include "game/GameManager.h"
 #include "game/MasterManager.h"
 #include "game/MaterialMaster.h"
+#include "online/AdsShow.h"
 
 namespace Velbrook::Content {
 
@@ -93,6 +94,7 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     auto* gm = rt.CreateObject("GameManager", &managers->transform())->AddComponent<GameManager>();
     gm->MasterManager = master;
     gm->CampManager = campManager;
+    gm->AdsShow_ = rt.CreateObject("AdsShow", &managers->transform())->AddComponent<AdsShow>();
 
     BuildField(rt, *gm);
 }

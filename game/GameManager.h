@@ -24,6 +24,7 @@
 
 namespace Velbrook {
 
+class AdsShow;
 class CampManager;
 class CampBace;
 class CameraManager;
@@ -56,6 +57,7 @@ public:
     // The latest save was refused by the store, which therefore holds an older record.
     bool lastSaveRefused = false;
     std::string PlayerName;
+    Engine::Handle<Velbrook::AdsShow> AdsShow_;  // the rewarded videos; set in the scene
     int32_t SearchArea = 0;  // set in the scene; no rule reads it
 
     // The current record. Replaced at every ReadPlayerData but the one after a refused save:

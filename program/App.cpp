@@ -9,10 +9,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/services/ProfileFolder.h"
+#include "engine/ui/LocalAdService.h"
 
 namespace Velbrook::Cli {
 
-Engine::Result<std::unique_ptr<App>> App::Create(const Options& options, bool scriptedClock) {
+Engine::Result<std::unique_ptr<App>> App::Create(const Options& options, bool scriptedClock,
+                                                 std::unique_ptr<Engine::AdService> ads) {
     std::string folder = options.dataDir;
     if (folder.empty()) {
         auto found = Engine::DefaultProfileFolder();
@@ -48,6 +50,12 @@ Engine::Result<std::unique_ptr<App>> App::Create(const Options& options, bool sc
         services.random = std::make_unique<Engine::Random>(seed);
         services.uuids = std::make_unique<Engine::SeededUuids>(seed ^ 0x9e3779b97f4a7c15ull);
     }
+    if (!ads) {
+        using TimeBase = Engine::RewardedVideoOverlay::TimeBase;
+        ads = std::make_unique<Engine::LocalAdService>(Engine::LocalAdService::Settings{
+            .readiness = options.ads, .timeBase = scriptedClock ? TimeBase::Game : TimeBase::Real});
+    }
+    services.ads = std::move(ads);
     app->rt = std::make_unique<Engine::Runtime>(std::move(services));
     app->headless = std::make_unique<Engine::HeadlessFront>(*app->rt, app->scripted);
     Content::Register(*app->rt);

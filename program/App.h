@@ -18,7 +18,10 @@ public:
     // App's lifetime, builds the runtime, registers the content and starts loading the first
     // scene. Fails when another process holds the profile (another game, or velbrook-save put). With a scripted clock the device clock starts
     // at the real current time and then moves only with the frames (or when set).
-    static Engine::Result<std::unique_ptr<App>> Create(const Options& options, bool scriptedClock);
+    // Rewarded videos come from the local player (readiness from options.ads; on game time
+    // with a scripted clock, real time otherwise) unless `ads` is given.
+    static Engine::Result<std::unique_ptr<App>> Create(const Options& options, bool scriptedClock,
+                                                       std::unique_ptr<Engine::AdService> ads = nullptr);
     ~App();
 
     Engine::Runtime& runtime() { return *rt; }

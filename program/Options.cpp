@@ -29,6 +29,8 @@ const OptionHelp kOptions[] = {
     {{.name = "dt", .takesValue = true}, "S", "headless: frame duration in seconds (default 1/60)"},
     {{.name = "script", .takesValue = true}, "FILE",
      "headless: play a scenario script (JSON Lines, - for stdin);\ndumps go to stdout, see docs/scenarios.md"},
+    {{.name = "ads", .takesValue = true}, "ready|none",
+     "rewarded videos: ready for every placement (default), or none"},
     {{.name = "window-size", .takesValue = true}, "WxH", "window: its size in points (default 450x800, at most 16384)"},
     {{.name = "frames", .takesValue = true}, "N", "window: end the run after N frames"},
     {{.name = "screenshot", .takesValue = true}, "FILE", "window: write the last frame as a PNG when the run ends"},
@@ -81,6 +83,10 @@ Engine::Result<void> Apply(Options& o, const std::string& name, const std::strin
         double s;
         if (!ToDouble(v, s) || !(s > 0) || s > 1) return bad("a frame duration in (0, 1] seconds");
         o.frameSeconds = s;
+    } else if (name == "ads") {
+        if (v == "ready") o.ads = Engine::AdReadiness::Ready;
+        else if (v == "none") o.ads = Engine::AdReadiness::None;
+        else return bad("ready or none");
     } else if (name == "screenshot") {
         if (v.empty()) return bad("a file");
         o.screenshot = v;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "engine/services/AdService.h"
 
 namespace Velbrook::Cli {
 
@@ -19,6 +20,7 @@ struct Options {
     std::optional<double> seconds;  // headless: how long to run (simulated real seconds)
     double frameSeconds = 1.0 / 60.0;
     std::string script;          // headless: a scenario script to play ("-" for stdin)
+    Engine::AdReadiness ads = Engine::AdReadiness::Ready;  // which placements have a rewarded video
     // Window runs: the window's size in points, and a PNG of the picture written after `frames`
     // frames, which then ends the run.
     int windowWidth = 450, windowHeight = 800;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/services/ScriptedAdService.h"
 
 namespace Engine {
 
@@ -51,6 +52,7 @@ Runtime::Runtime(Services s) : services(std::move(s)), previousCurrent(current) 
     if (!services.random) services.random = std::make_unique<Random>();
     if (!services.uuids) services.uuids = std::make_unique<SystemUuids>();
     if (!services.preferences) services.preferences = NewMemoryPreferences();
+    if (!services.ads) services.ads = std::make_unique<ScriptedAdService>();
     current = this;
     Time::Reset();
     auto keep = std::make_unique<Scene>("DontDestroyOnLoad");

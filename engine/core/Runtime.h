@@ -26,6 +26,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
+#include "engine/services/AdService.h"
 #include "engine/services/Clock.h"
 #include "engine/services/MainThreadQueue.h"
 #include "engine/services/PreferencesStore.h"
@@ -38,6 +39,7 @@ struct Services {
     std::unique_ptr<Random> random;
     std::unique_ptr<Uuids> uuids;
     std::unique_ptr<PreferencesStore> preferences;
+    std::unique_ptr<AdService> ads;  // none given: a scripted one with no placement ready
     std::string dataDir;  // the profile's data folder
 };
 
@@ -127,6 +129,7 @@ public:
     Random& random() { return *services.random; }
     Uuids& uuids() { return *services.uuids; }
     PreferencesStore& preferences() { return *services.preferences; }
+    AdService& ads() { return *services.ads; }
     const std::string& dataDir() const { return services.dataDir; }
 
     // --- engine systems: made on first use, one per type, kept until the runtime ends

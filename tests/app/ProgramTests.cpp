@@ -159,7 +159,8 @@ TEST_F(Program, HelpListsEveryOptionAndEachTakesItsValueInBothForms) {
         const char* value;  // nullptr: a flag
     } cases[] = {{"--headless", nullptr}, {"--data-dir", "/tmp/p"},   {"--seed", "42"},       {"--scene", "game_01"},
                  {"--seconds", "3"},      {"--dt", "0.05"},           {"--script", "s.jsonl"}, {"--window-size", "600x900"},
-                 {"--frames", "30"},      {"--screenshot", "f.png"},  {"--help", nullptr},     {"--version", nullptr}};
+                 {"--frames", "30"},      {"--screenshot", "f.png"},  {"--help", nullptr},     {"--version", nullptr},
+                 {"--ads", "none"}};
     Finished help = Run(Game({"--help"}));
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.err.empty()) << help.err;
@@ -167,7 +168,8 @@ TEST_F(Program, HelpListsEveryOptionAndEachTakesItsValueInBothForms) {
         return std::to_string(o.help) + std::to_string(o.version) + std::to_string(o.headless) + o.dataDir + "|" +
                std::to_string(o.seed.value_or(7)) + o.scene + "|" + std::to_string(o.seconds.value_or(-1)) +
                std::to_string(o.frameSeconds) + o.script + std::to_string(o.windowWidth) + "x" +
-               std::to_string(o.windowHeight) + o.screenshot + std::to_string(o.frames);
+               std::to_string(o.windowHeight) + o.screenshot + std::to_string(o.frames) + "|" +
+               std::to_string(static_cast<int>(o.ads));
     };
     const std::string defaults = describe(Cli::Options{});
     for (const Case& c : cases) {
@@ -221,6 +223,7 @@ TEST_F(Program, ABadCommandLineIsNamedOnStandardErrorWithExitStatusTwo) {
         {Game({"--dt=0"}), "velbrook: --dt needs a frame duration in (0, 1] seconds, not '0'\n", game},
         {Game({"--window-size", "450"}), "velbrook: --window-size needs WIDTHxHEIGHT in points, like 450x800, not '450'\n", game},
         {Game({"--window-size=20000x800"}), "velbrook: --window-size 20000x800 is too large: a window side can be at most 16384 points\n", game},
+        {Game({"--ads", "sometimes"}), "velbrook: --ads needs ready or none, not 'sometimes'\n", game},
         {Game({"--", "--headless"}), "velbrook: unexpected argument '--headless'\n", game},
         {Tool({}), "velbrook-save: no command given\n", tool},
         {Tool({"frobnicate"}), "velbrook-save: unknown command 'frobnicate'\n", tool},
