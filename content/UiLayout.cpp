@@ -16,6 +16,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "ui/TweenAnimation.h"
+#include "ui/TweenCanvasGroup.h"
+#include "ui/TweenColor.h"
+#include "ui/TweenPosition.h"
+#include "ui/TweenScale.h"
 
 namespace Velbrook::Content {
 
@@ -117,7 +122,7 @@ public:
         const std::string name = Words(node["name"], parentPath + "name");
         const std::string where = parentPath.empty() ? name : parentPath + "/" + name;
         OnlyKeys(node, where, {"name", "active", "rect", "canvas", "canvasGroup", "image", "text", "button", "inputField",
-                               "vertical", "grid", "fitter", "scroll", "mask", "template", "children"});
+                               "vertical", "grid", "fitter", "scroll", "mask", "tweens", "template", "children"});
 
         Engine::GameObject* obj = nullptr;
         if (node.contains("template")) {
@@ -170,6 +175,7 @@ public:
         // These refer to the node's own children, so they come after them.
         if (node.contains("inputField")) Field(*obj, node["inputField"], where + ".inputField");
         if (node.contains("scroll")) Scroll(*obj, node["scroll"], where + ".scroll");
+        if (node.contains("tweens")) Tweens(*obj, node["tweens"], where + ".tweens");
         if (node.contains("active") && !Flag(node["active"], where + ".active")) obj->SetActive(false);
         return obj;
     }
@@ -287,6 +293,66 @@ private:
             else if (m == "Clamped") scroll->movementType = M::Clamped;
             else if (m == "Unrestricted") scroll->movementType = M::Unrestricted;
             else Refuse(where + ".movement", "unknown movement \"" + m + "\"");
+        }
+    }
+
+    Engine::Vector3 Triple(const Json& v, const std::string& where) {
+        if (!v.is_array() || (v.size() != 2 && v.size() != 3)) Refuse(where, "expected [x, y] or [x, y, z]");
+        return {Number(v[0], where), Number(v[1], where), v.size() == 3 ? Number(v[2], where) : 0.0f};
+    }
+
+    // A TweenAnimation on the node and one tween component a list entry, each driving a child of
+    // the node by path ("." for the node itself):
+    //   {"kind": "CanvasGroup" | "Color" | "Position" | "Scale", "target": ".", "start": 0,
+    //    "time": 0.25, "from": …, "to": …, "curve": [[time, value, inTangent, outTangent], …]}
+    void Tweens(Engine::GameObject& obj, const Json& list, const std::string& where) {
+        if (!list.is_array()) Refuse(where, "expected a list");
+        obj.AddComponent<TweenAnimation>();
+        int index = 0;
+        for (const Json& t : list) {
+            const std::string at = where + "[" + std::to_string(index++) + "]";
+            OnlyKeys(t, at, {"kind", "target", "start", "time", "from", "to", "curve"});
+            if (!t.contains("kind") || !t.contains("from") || !t.contains("to")) Refuse(at, "a tween needs \"kind\", \"from\" and \"to\"");
+            const std::string kind = Words(t["kind"], at + ".kind");
+            TweenBase* tween = nullptr;
+            if (kind == "CanvasGroup") {
+                auto* c = obj.AddComponent<TweenCanvasGroup>();
+                c->from = Number(t["from"], at + ".from");
+                c->to = Number(t["to"], at + ".to");
+                tween = c;
+            } else if (kind == "Color") {
+                auto* c = obj.AddComponent<TweenColor>();
+                c->from = Colour(t["from"], at + ".from");
+                c->to = Colour(t["to"], at + ".to");
+                tween = c;
+            } else if (kind == "Position") {
+                auto* c = obj.AddComponent<TweenPosition>();
+                c->from = Triple(t["from"], at + ".from");
+                c->to = Triple(t["to"], at + ".to");
+                tween = c;
+            } else if (kind == "Scale") {
+                auto* c = obj.AddComponent<TweenScale>();
+                c->from = Triple(t["from"], at + ".from");
+                c->to = Triple(t["to"], at + ".to");
+                tween = c;
+            } else {
+                Refuse(at + ".kind", "unknown tween \"" + kind + "\"");
+            }
+            const std::string target = t.contains("target") ? Words(t["target"], at + ".target") : ".";
+            tween->target = target == "." ? &obj : &Child(obj, t["target"], at + ".target");
+            if (t.contains("start")) tween->startTime = Number(t["start"], at + ".start");
+            if (t.contains("time")) tween->animationTime = Number(t["time"], at + ".time");
+            if (t.contains("curve")) {
+                const Json& keys = t["curve"];
+                if (!keys.is_array() || keys.empty()) Refuse(at + ".curve", "expected a list of keys");
+                Engine::AnimationCurve curve;
+                for (const Json& k : keys) {
+                    if (!k.is_array() || k.size() != 4) Refuse(at + ".curve", "a key is [time, value, inTangent, outTangent]");
+                    curve.AddKey({.time = Number(k[0], at + ".curve"), .value = Number(k[1], at + ".curve"),
+                                  .inTangent = Number(k[2], at + ".curve"), .outTangent = Number(k[3], at + ".curve")});
+                }
+                tween->curve = curve;
+            }
         }
     }
 };

@@ -25,6 +25,10 @@
 //    "scroll": {"content": "viewport/content", "viewport": "viewport", "vertical": true,
 //               "movement": "Elastic" | "Clamped" | "Unrestricted", "inertia": true},
 //    "mask": true,                        clips the node's descendants to its rectangle
+//    "tweens": [{"kind": "CanvasGroup", "target": "window", "start": 0, "time": 0.25,
+//                "from": 0, "to": 1}, …]  a TweenAnimation on the node and its tweens (kinds
+//                                         CanvasGroup, Color, Position, Scale; targets are child
+//                                         paths, "." the node; optional "curve" keys)
 //    "template": "UI/BagRow",             the node becomes a template (Resources::LoadTemplate)
 //                                         under that path instead of an object of the scene
 //    "children": [ … ]}

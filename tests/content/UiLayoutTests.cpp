@@ -13,6 +13,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/TweenAnimation.h"
 
 using namespace Engine;
 using Velbrook::Content::BuildUiFromText;
@@ -158,4 +159,33 @@ TEST(UiLayout, WiresButtonsFieldsAndScrollViewsToTheirParts) {
     auto missing = BuildUiFromText(again.rt, R"({"name": "list", "scroll": {"content": "nothing"}})", nullptr);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error(), "list.scroll.content: no child \"nothing\"");
+}
+
+// A window's open animation comes from its file: the player and its tweens on the node, each
+// driving the child it names, from and to the file's values.
+TEST(UiLayout, GivesAWindowItsTweensFromTheFile) {
+    World w;
+    auto built = BuildUiFromText(w.rt, R"({
+      "name": "BagMenu",
+      "tweens": [{"kind": "CanvasGroup", "target": "window", "time": 0.5, "from": 0, "to": 1},
+                 {"kind": "Scale", "target": "window", "start": 0.25, "time": 0.25, "from": [0.5, 0.5, 1], "to": [1, 1, 1]},
+                 {"kind": "Color", "target": "window/title", "time": 0, "from": "#00000000", "to": "#ff0000"}],
+      "children": [{"name": "window", "canvasGroup": {"alpha": 0},
+                    "children": [{"name": "title", "text": {"text": "バッグ"}}]}]})", nullptr);
+    ASSERT_TRUE(built) << built.error();
+    auto* anime = (*built)->GetComponent<Velbrook::TweenAnimation>();
+    ASSERT_NE(anime, nullptr);
+    anime->Play(false);
+    for (int i = 0; i < 10; ++i) w.rt.Frame(0.1);
+    EXPECT_FALSE(anime->playing);
+    EXPECT_FLOAT_EQ(anime->totalTime, 0.5f);
+    Transform* window = (*built)->transform().Find("window");
+    EXPECT_FLOAT_EQ(window->gameObject()->GetComponent<CanvasGroup>()->alpha, 1);
+    EXPECT_FLOAT_EQ(window->localScale.x, 1);
+    EXPECT_EQ(window->Find("title")->gameObject()->GetComponent<Text>()->color, (Color{1, 0, 0, 1}));
+
+    World again;
+    auto bad = BuildUiFromText(again.rt, R"({"name": "w", "tweens": [{"kind": "Spin", "from": 0, "to": 1}]})", nullptr);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error(), "w.tweens[0].kind: unknown tween \"Spin\"");
 }
