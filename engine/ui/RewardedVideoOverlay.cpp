@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -62,10 +63,6 @@ G* Paint(GameObject* o, Color color, bool takesHits = false) {
 float ScaleForScreen() { return static_cast<float>(Screen::height()) / RewardedVideoOverlay::kDesignHeight; }
 
 }  // namespace
-
-void RewardedVideoOverlay::SkipControl::OnPointerClick(const PointerEventDataPtr&) {
-    if (overlay) overlay->Skip();
-}
 
 RewardedVideoOverlay* RewardedVideoOverlay::Open(const std::string& placement, double seconds, TimeBase timeBase,
                                                  AdService::Completion completion) {
@@ -134,7 +131,11 @@ RewardedVideoOverlay* RewardedVideoOverlay::Open(const std::string& placement, d
     overlay->moon = moonObj->GetComponent<RectTransform>();
     overlay->moonNear = moonNear->GetComponent<RectTransform>();
     overlay->progress = barRect;
-    skipObj->AddComponent<SkipControl>()->overlay = overlay;
+    auto* skipButton = skipObj->AddComponent<Button>();
+    skipButton->targetGraphic = skipImage;
+    skipButton->onClick.AddListener([handle = Handle<RewardedVideoOverlay>(overlay)] {
+        if (handle) handle->Skip();
+    });
     overlay->Animate();
     Log::Info("rewarded video \"" + placement + "\" shown");
     return overlay;

@@ -14,7 +14,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/services/AdService.h"
-#include "engine/ui/EventHandlers.h"
 
 namespace Engine {
 
@@ -30,14 +29,6 @@ public:
     static constexpr float kDesignHeight = 1600;  // canvas units across the screen's height
     static inline const char* const kSkipText = "スキップ";
     static inline const char* const kRootName = "RewardedVideo";
-
-    // FIXME: an Image with a click handler until the UI has a Button widget; only this class
-    // and the overlay's Open know about it.
-    class SkipControl : public Behaviour<SkipControl>, public IPointerClickHandler {
-    public:
-        Handle<RewardedVideoOverlay> overlay;
-        void OnPointerClick(const PointerEventDataPtr& eventData) override;
-    };
 
     std::string placement;
     double length = 5;     // seconds of the time base
