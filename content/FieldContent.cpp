@@ -1,11 +1,14 @@
 #include "content/FieldContent.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSurface.h"
@@ -387,14 +390,30 @@ void RegisterItemTemplate(Engine::Runtime& rt) {
 }
 
 void RegisterItemPictures(Engine::Runtime& rt) {
+    // The pictures are drawn by content/Items/generate_item_pictures.py. A missing file leaves its
+    // item in the flat colour of its type (26 items a type), so a broken checkout still plays.
     const uint32_t typeColours[6] = {0x6abf4bff, 0x9aa5b1ff, 0xd9823bff, 0xc9b38aff, 0x7a8fd6ff, 0xf2d04bff};
+    const std::filesystem::path folder = std::filesystem::path(rt.resources().ContentRoot()) / "Items/Textures/Item";
     std::vector<Engine::Sprite> pictures;
+    int missing = 0;
     for (int id = 1; id <= 156; ++id) {
         Engine::Sprite s;
         s.name = "Item_" + std::to_string(id);
         s.rgba = typeColours[(id - 1) / 26];
+        // The size it shows at, not the file's 128 pixels: at the item's 128 pixels a unit that
+        // is 0.625 m, so the drawing (a tenth in from each edge) just fills the 0.6 m marker disc.
+        s.width = s.height = 80;
+        const std::filesystem::path file = folder / (s.name + ".png");
+        std::error_code ec;
+        if (!rt.resources().ContentRoot().empty() && std::filesystem::is_regular_file(file, ec))
+            s.imagePath = file.string();
+        else
+            ++missing;
         pictures.push_back(s);
     }
+    if (missing > 0)
+        Engine::Log::Warning(std::to_string(missing) + " of the 156 item pictures are missing from " + folder.string() +
+                             ": those items show in the flat colour of their type");
     rt.resources().RegisterSprites("Items/Textures/Item", std::move(pictures));
 }
 

@@ -5,8 +5,9 @@
 
 namespace Velbrook::Content {
 
-// Item pictures "Item_1" to "Item_156" in "Items/Textures/Item": flat placeholders coloured by
-// item type until the real art exists.
+// Item pictures "Item_1" to "Item_156" in "Items/Textures/Item": the PNGs under the content
+// root's Items/Textures/Item; an item whose file is missing keeps its type's flat colour (logged
+// once for all of them).
 void RegisterItemPictures(Engine::Runtime& runtime);
 
 // The field-item template "UI/Prefabs/Item" that field objects drop.

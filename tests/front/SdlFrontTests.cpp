@@ -3,6 +3,7 @@
 // are, and the window's input and background events reaching the engine. Guards against a
 // picture that is black, mirrored, off by the letterbox, missing its meshes, sprites or text, and
 // against input landing with y flipped or the pause never sent.
+#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -129,6 +130,43 @@ std::string Show(Rgb c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
+// A point of a picture inside an opaque patch of one colour, side `side` texels: wide enough to
+// read back the same colour on screen whichever mipmap level draws it. Bright colours only, where
+// the chroma is well defined.
+struct Patch {
+    bool found = false;
+    float u = 0, v = 0;  // 0..1, v = 0 at the picture's top row
+    Rgb colour;
+};
+Patch FlatPatch(const std::string& path, int side) {
+    Patch best;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* img = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    if (loaded) SDL_FreeSurface(loaded);
+    if (!img) return best;
+    auto at = [&](int x, int y) { return static_cast<const uint8_t*>(img->pixels) + y * img->pitch + x * 4; };
+    float bestDistance = 1e9f;
+    for (int y = 0; y + side <= img->h; ++y)
+        for (int x = 0; x + side <= img->w; ++x) {
+            const uint8_t* c = at(x + side / 2, y + side / 2);
+            if (c[3] != 255 || std::max({c[0], c[1], c[2]}) < 90) continue;
+            const float d = std::hypot(x + side / 2.0f - img->w / 2.0f, y + side / 2.0f - img->h / 2.0f);
+            if (d >= bestDistance) continue;
+            bool flat = true;
+            for (int j = 0; j < side && flat; ++j)
+                for (int i = 0; i < side && flat; ++i) {
+                    const uint8_t* q = at(x + i, y + j);
+                    flat = q[3] == 255 && std::abs(q[0] - c[0]) < 10 && std::abs(q[1] - c[1]) < 10 && std::abs(q[2] - c[2]) < 10;
+                }
+            if (!flat) continue;
+            bestDistance = d;
+            best = {true, (x + side / 2.0f + 0.5f) / img->w, (y + side / 2.0f + 0.5f) / img->h,
+                    {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f}};
+        }
+    SDL_FreeSurface(img);
+    return best;
+}
+
 TEST(SdlFront, AWideWindowShowsTheGameBetweenBlackBarsWithItsThingsWhereTheEngineSaysTheyAre) {
     Game game(1000, 800);
     ASSERT_TRUE(game.ok());
@@ -176,18 +214,22 @@ TEST(SdlFront, AWideWindowShowsTheGameBetweenBlackBarsWithItsThingsWhereTheEngin
     EXPECT_TRUE(SameChroma(seen, expected, 0.08f)) << "the chest's roof is " << Show(seen) << ", its colour " << Show(expected);
     EXPECT_FALSE(SameChroma(seen, ground, 0.08f)) << "the chest's roof looks like the ground: " << Show(seen);
 
-    // An item in view: a sprite quad in its picture's colour (sampled off its centre line, where
-    // the item's marker disc is seen edge-on).
+    // An item in view: its picture on the sprite quad, seen where the picture has a patch of one
+    // colour (its type's flat colour would not match: no picture is drawn in it).
     int itemsChecked = 0;
     for (Engine::SpriteRenderer* s : rt.FindObjectsOfType<Engine::SpriteRenderer>()) {
-        if (!s->enabled || !s->sprite) continue;
+        if (!s->enabled || !s->sprite || s->sprite->imagePath.empty()) continue;
         const Engine::Vector3 p = cam->WorldToScreenPoint(s->transform().position());
         if (p.x < view.x + 20 || p.x > view.xMax() - 20 || p.y < view.y + 20 || p.y > view.yMax() - 20) continue;
-        const uint32_t rgba = s->sprite->rgba;
-        const Rgb flat{((rgba >> 24) & 0xff) / 255.0f, ((rgba >> 16) & 0xff) / 255.0f, ((rgba >> 8) & 0xff) / 255.0f};
-        const Rgb c = PixelAt(pixels, p.x, p.y + 6);
-        EXPECT_TRUE(SameChroma(c, flat, 0.1f)) << s->gameObject()->name << " at " << p.x << ", " << p.y << " is " << Show(c)
-                                               << ", its picture " << Show(flat);
+        const Patch patch = FlatPatch(s->sprite->imagePath, 16);
+        if (!patch.found) continue;
+        const float sx = static_cast<float>(s->sprite->width) / s->pixelsPerUnit;
+        const float sy = static_cast<float>(s->sprite->height) / s->pixelsPerUnit;
+        const Engine::Vector3 on = cam->WorldToScreenPoint(
+            s->transform().TransformPoint({(patch.u - 0.5f) * sx, (0.5f - patch.v) * sy, 0}));
+        const Rgb c = PixelAt(pixels, on.x, on.y);
+        EXPECT_TRUE(SameChroma(c, patch.colour, 0.1f)) << s->sprite->name << " at " << on.x << ", " << on.y << " is "
+                                                       << Show(c) << ", its picture there " << Show(patch.colour);
         if (++itemsChecked == 3) break;
     }
     EXPECT_GT(itemsChecked, 0) << "no item in view";

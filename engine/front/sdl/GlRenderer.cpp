@@ -423,16 +423,28 @@ void GlRenderer::DrawMeshes() {
 }
 
 void GlRenderer::FlushSprites(GLuint texture) {
-    if (!spriteBatch.empty()) {
-        glBindTexture(GL_TEXTURE_2D, spriteBatchTexture);
+    const auto end = static_cast<GLint>(spriteBatch.size() / kSpriteFloats);
+    if (end > spriteRunStart) spriteRuns.push_back({spriteBatchTexture, spriteRunStart, end - spriteRunStart});
+    spriteRunStart = end;
+    spriteBatchTexture = texture;
+}
+
+void GlRenderer::DrawSpriteRuns() {
+    // One upload a frame: a buffer respecified for every run of pictures (a run per item when
+    // the items' pictures alternate) made llvmpipe hold tens of MB more, the more so under load.
+    if (!spriteRuns.empty()) {
         glBindVertexArray(spriteVao);
         glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteBatch.size() * sizeof(float)), spriteBatch.data(),
                      GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(spriteBatch.size() / kSpriteFloats));
-        spriteBatch.clear();
+        for (const SpriteRun& run : spriteRuns) {
+            glBindTexture(GL_TEXTURE_2D, run.texture);
+            glDrawArrays(GL_TRIANGLES, run.first, run.count);
+        }
     }
-    spriteBatchTexture = texture;
+    spriteBatch.clear();
+    spriteRuns.clear();
+    spriteRunStart = 0;
 }
 
 void GlRenderer::DrawSprites(const Transform& eye) {
@@ -454,6 +466,7 @@ void GlRenderer::DrawSprites(const Transform& eye) {
     ConstantInstance();
     for (const QueuedSprite& q : scene.sprites) QueueSprite(*q.renderer);
     FlushSprites(whiteTexture);
+    DrawSpriteRuns();
 }
 
 void GlRenderer::QueueSprite(const SpriteRenderer& r) {

@@ -74,6 +74,7 @@ private:
     void DrawSprites(const Transform& eye);
     void QueueSprite(const SpriteRenderer& renderer);
     void FlushSprites(GLuint nextTexture);
+    void DrawSpriteRuns();
     void DrawUi();
     void DrawGraphic(Graphic& graphic, float scale);
     void DrawText(Text& label, float scale);
@@ -96,6 +97,14 @@ private:
     std::map<const Mesh*, std::vector<float>> instances;  // the frame's placements by mesh, collected once
     std::vector<float> spriteBatch;
     GLuint spriteBatchTexture = 0;
+    // Runs of the frame's sprite vertices sharing a texture: one upload, a draw per run.
+    struct SpriteRun {
+        GLuint texture;
+        GLint first;
+        GLsizei count;
+    };
+    std::vector<SpriteRun> spriteRuns;
+    GLint spriteRunStart = 0;
     static constexpr int kMaxLights = 4;
     struct QueuedSprite {
         SpriteRenderer* renderer;
