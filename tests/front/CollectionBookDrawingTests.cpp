@@ -83,10 +83,16 @@ TEST(CollectionBookDrawing, TheOpenBookShowsFoundPicturesLockedCellsMarksAndACli
     // Item 2 is not found: the locked slot's colour, away from its question mark.
     const Rgb slot = at(locked.x + locked.width * 0.15f, locked.y + locked.height * 0.15f);
     EXPECT_TRUE(Near(slot, Hex(0xe9dcc0))) << Show(slot);
-    // The new mark of item 1 (not seen yet) is red; item 30 was seen and has none.
-    const Rgb badge = at(mark.x + mark.width * 0.2f, mark.y + mark.height * 0.2f);
-    EXPECT_TRUE(Near(badge, Hex(0xe8553d))) << Show(badge);
-    EXPECT_FALSE(grid.GetChild(29)->Find("Text")->gameObject()->activeSelf());
+    // The new mark of item 1 (not seen yet) is a red dot; item 30 was seen and has none.
+    auto redIn = [&](const Engine::Rect& r) {
+        int red = 0;
+        for (float y = r.y; y < r.y + r.height; y += 1)
+            for (float x = r.x; x < r.x + r.width; x += 1)
+                if (Near(at(x, y), Hex(0xe8553d), 12)) ++red;
+        return red;
+    };
+    EXPECT_GT(redIn(mark), 40);
+    EXPECT_EQ(redIn(ScreenRectOf(*grid.GetChild(29)->Find("Text"))), 0);
     // Just under the scroll view lies the page: the rows running on below are clipped.
     const Rgb under = at(locked.center().x, view.y - 4);
     EXPECT_TRUE(Near(under, Hex(0xfbf3e2))) << Show(under);
