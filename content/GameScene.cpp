@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include "content/CollectionContent.h"
 #include "content/FieldContent.h"
 #include "content/GachaMenuContent.h"
 
@@ -99,6 +100,7 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
 
     BuildField(rt, *gm);
     BuildGachaMenu(rt, *gm);
+    BuildCollectionMenu(rt);
 }
 
 }  // namespace Velbrook::Content

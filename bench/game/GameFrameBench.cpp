@@ -8,6 +8,7 @@
 #include "engine/front/headless/HeadlessFront.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "game/GameManager.h"
+#include "ui/CollectionMenu.h"
 
 namespace {
 
@@ -52,6 +53,36 @@ void BM_GameFrame(benchmark::State& state) {
     Engine::Log::SetMinimumLevel(Engine::LogLevel::Debug);
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
+
+// The game scene standing still with the collection book open over it: half the kinds found and
+// the info panel shown. The book's grid refresh runs once a second, so one frame in 60 carries it.
+void BM_GameFrameCollectionOpen(benchmark::State& state) {
+    Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
+    Game g;
+    auto* gm = g.rt->FindObjectOfType<Velbrook::GameManager>();
+    auto* book = g.rt->FindObjectOfType<Velbrook::CollectionMenu>(true);
+    for (int id = 1; id <= 156; id += 2) gm->AddItem(id, 1);
+    book->Open();
+    book->ClickIcon(1);
+    g.front->RunFor(2, 1.0 / 60);
+    for (auto _ : state) g.front->Step(1.0 / 60);
+    state.counters["open"] = book->IsOpen();
+    Engine::Log::SetMinimumLevel(Engine::LogLevel::Debug);
+}
+BENCHMARK(BM_GameFrameCollectionOpen)->Unit(benchmark::kMicrosecond);
+
+// The book's grid refresh alone: 156 cells against a collection of every kind.
+void BM_CollectionGridRefresh(benchmark::State& state) {
+    Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
+    Game g;
+    auto* gm = g.rt->FindObjectOfType<Velbrook::GameManager>();
+    auto* book = g.rt->FindObjectOfType<Velbrook::CollectionMenu>(true);
+    for (int id = 1; id <= 156; ++id) gm->AddItem(id, 1);
+    book->Open();
+    for (auto _ : state) book->SetUpIcon();
+    Engine::Log::SetMinimumLevel(Engine::LogLevel::Debug);
+}
+BENCHMARK(BM_CollectionGridRefresh)->Unit(benchmark::kMicrosecond);
 
 void BM_GameSceneNavMeshBuild(benchmark::State& state) {
     Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);

@@ -267,8 +267,14 @@ TEST(Scenarios, PreferencesSetBeforeTheFirstFrameAreWhatTheGameReadsAndTheDumpsS
     ASSERT_EQ(r.status, 0) << r.raw << r.err;
     ASSERT_EQ(r.dumps.size(), 5u) << r.raw;
     const json& ui = r.dumps[0]["ui"];
-    ASSERT_EQ(ui.size(), 4u) << ui;
-    EXPECT_EQ(ui[3]["path"], "GachaMenu") << "the hidden lottery window shows none of its parts";
+    // The HUD's elements, then the closed windows' bare containers, which draw nothing.
+    ASSERT_GT(ui.size(), 3u) << ui;
+    for (size_t i = 3; i < ui.size(); ++i) {
+        const std::string path = ui[i]["path"].get<std::string>();
+        EXPECT_TRUE(path.rfind("GachaMenu", 0) == 0 || path.rfind("CollectionCanvas", 0) == 0) << ui[i];
+        EXPECT_EQ(ui[i]["kind"], "Rect") << ui[i];
+        EXPECT_FALSE(ui[i].contains("color")) << ui[i];
+    }
     EXPECT_EQ(ui[0], json::parse(R"({"path":"HUD","kind":"Rect","rect":[0,0,900,1600],"alpha":1})"));
     EXPECT_EQ(ui[1]["path"], "HUD/InputScreen");
     EXPECT_EQ(ui[1]["kind"], "Rect") << "a bare ray-cast target is none of the widget classes";
