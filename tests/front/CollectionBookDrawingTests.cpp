@@ -77,12 +77,19 @@ TEST(CollectionBookDrawing, TheOpenBookShowsFoundPicturesLockedCellsMarksAndACli
     const std::string png = (std::filesystem::temp_directory_path() / "velbrook-collection.png").string();
     EXPECT_TRUE(front->SavePng(png)) << png;
 
-    // Item 1's picture (its flat placeholder colour) fills its cell's icon.
+    // Item 1's picture fills its cell's icon; item 2 is not found, so its cell is the locked
+    // slot's colour but for its question mark.
+    auto slotShare = [&](const Engine::Rect& r) {
+        int slotColoured = 0, all = 0;
+        for (float y = r.y + 2; y < r.y + r.height - 2; y += 2)
+            for (float x = r.x + 2; x < r.x + r.width - 2; x += 2, ++all)
+                if (Near(at(x, y), Hex(0xe9dcc0))) ++slotColoured;
+        return all ? static_cast<float>(slotColoured) / static_cast<float>(all) : 0.0f;
+    };
+    EXPECT_GT(slotShare(locked), 0.6f) << "the locked cell shows its slot";
+    EXPECT_LT(slotShare(found), slotShare(locked) - 0.2f) << "the found item's picture covers much of its slot";
     const Rgb picture = at(found.center().x, found.center().y);
-    EXPECT_TRUE(Near(picture, Hex(0x6abf4b))) << Show(picture);
-    // Item 2 is not found: the locked slot's colour, away from its question mark.
-    const Rgb slot = at(locked.x + locked.width * 0.15f, locked.y + locked.height * 0.15f);
-    EXPECT_TRUE(Near(slot, Hex(0xe9dcc0))) << Show(slot);
+    EXPECT_FALSE(Near(picture, Hex(0xe9dcc0))) << Show(picture);
     // The new mark of item 1 (not seen yet) is a red dot; item 30 was seen and has none.
     auto redIn = [&](const Engine::Rect& r) {
         int red = 0;
@@ -106,8 +113,9 @@ TEST(CollectionBookDrawing, TheOpenBookShowsFoundPicturesLockedCellsMarksAndACli
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(front->Step(kFrame));
     p = front->ReadPixels();
     const Engine::Rect icon = book->infoIcon->rectTransform()->ScreenRect();
+    // The same picture, larger: its middle is the colour of the cell icon's middle.
     const Rgb big = at(icon.center().x, icon.center().y);
-    EXPECT_TRUE(Near(big, Hex(0x6abf4b))) << Show(big);
+    EXPECT_TRUE(Near(big, picture, 40)) << Show(big) << " against " << Show(picture);
     const std::string tapped = (std::filesystem::temp_directory_path() / "velbrook-collection-info.png").string();
     EXPECT_TRUE(front->SavePng(tapped)) << tapped;
 }
