@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include "content/DialogWindows.h"
 #include "content/FieldContent.h"
 
 #include "app/SceneManager.h"
@@ -97,6 +98,7 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     gm->AdsShow_ = rt.CreateObject("AdsShow", &managers->transform())->AddComponent<AdsShow>();
 
     BuildField(rt, *gm);
+    BuildDialogWindows(rt, *gm);
 }
 
 }  // namespace Velbrook::Content
