@@ -8,10 +8,13 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
 
 namespace Velbrook::Content {
 
 namespace {
+
+constexpr const char* kItemSpriteFolder = "Items/Textures/Item";
 
 Engine::GameObject* Window(Engine::Runtime& rt, const std::string& path, Engine::Camera* camera) {
     auto built = BuildUi(rt, path, nullptr);
@@ -36,6 +39,19 @@ T* Part(Engine::GameObject& root, const std::string& path) {
         VELBROOK_CHECK(part, root.name + ": the part \"" + path + "\" lacks its component");
         return part;
     }
+}
+
+// The slides show item pictures by the items' own names ("Item_57" objects): the pictures are
+// the game's data, and an item without one shows nothing here, as it does in the bag.
+void ShowItemPictures(Engine::Runtime& rt, Engine::Transform& node) {
+    Engine::GameObject& obj = *node.gameObject();
+    if (obj.name.rfind("Item_", 0) == 0)
+        if (auto* image = obj.GetComponent<Engine::Image>())
+            if (const Engine::Sprite* sprite = rt.resources().LoadSprite(std::string(kItemSpriteFolder) + "/" + obj.name)) {
+                image->sprite = *sprite;
+                image->color = {1, 1, 1, 1};
+            }
+    for (int i = 0; i < node.childCount(); ++i) ShowItemPictures(rt, *node.GetChild(i));
 }
 
 Engine::Camera* MainCamera(Engine::Runtime& rt) {
@@ -71,6 +87,7 @@ DialogWindows BuildDialogWindows(Engine::Runtime& rt, GameManager& gm) {
     windows.tutorial = tutorial->AddComponent<TutorialManager>();
     Engine::GameObject* slides = Part<Engine::GameObject>(*tutorial, "slideParent");
     windows.tutorial->slideParent = slides;
+    ShowItemPictures(rt, slides->transform());
     // The slides are slide0, slide1, ... in order; the tap area lies over all of them.
     for (int i = 0;; ++i) {
         Engine::Transform* s = slides->transform().Find("slide" + std::to_string(i));

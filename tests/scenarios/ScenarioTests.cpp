@@ -267,7 +267,11 @@ TEST(Scenarios, PreferencesSetBeforeTheFirstFrameAreWhatTheGameReadsAndTheDumpsS
     ASSERT_EQ(r.status, 0) << r.raw << r.err;
     ASSERT_EQ(r.dumps.size(), 5u) << r.raw;
     const json& ui = r.dumps[0]["ui"];
-    ASSERT_EQ(ui.size(), 3u) << ui;
+    ASSERT_EQ(ui.size(), 6u) << ui;
+    // After the HUD, the windows' canvases, with nothing of them shown past the first start.
+    EXPECT_EQ(ui[3]["path"], "NameInput");
+    EXPECT_EQ(ui[4]["path"], "CommonDialog");
+    EXPECT_EQ(ui[5]["path"], "Tutorial");
     EXPECT_EQ(ui[0], json::parse(R"({"path":"HUD","kind":"Rect","rect":[0,0,900,1600],"alpha":1})"));
     EXPECT_EQ(ui[1]["path"], "HUD/InputScreen");
     EXPECT_EQ(ui[1]["kind"], "Rect") << "a bare ray-cast target is none of the widget classes";
