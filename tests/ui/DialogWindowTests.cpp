@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Camera.h"
 #include "engine/ui/Input.h"
+#include "field/ItemSprite.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "tests/game/GameFixture.h"
@@ -190,6 +192,43 @@ TEST(DialogWindows, TheSlidesCountATapAtOnceThenOneEverySixTenthsAndEndForGood) 
     Shipped next;  // the fixture's player has seen the slides
     EXPECT_FALSE(next.Window<TutorialManager>().slideParent->activeInHierarchy());
     EXPECT_FALSE(next.Window<NameInput>().windowObj->activeInHierarchy());
+}
+
+// Guards against first-start windows that let a tap through to the field beneath them: the
+// slides and the name window each cover the whole screen until they are done with.
+TEST(DialogWindows, TapsOnTheSlidesOrTheNameWindowDoNotReachTheField) {
+    Shipped g(/*firstStart=*/true);
+    // A shown item well inside the picture.
+    Engine::Vector3 at;
+    bool found = false;
+    for (auto& h : g.gm().ItemList) {
+        if (!h || !h->IsEnable() || found) continue;
+        at = Engine::Camera::main()->WorldToScreenPoint(h->transform().position());
+        found = at.x > 100 && at.x < 800 && at.y > 300 && at.y < 1300;
+    }
+    ASSERT_TRUE(found);
+    auto tapItem = [&] {
+        Engine::Input::InjectPress(0, {at.x, at.y});
+        g.front->Step(kFrame);
+        Engine::Input::InjectRelease(0, {at.x, at.y});
+        g.Seconds(0.2);
+    };
+    auto held = [&] {
+        int n = 0;
+        for (const auto& e : *g.record().itemData) n += e->num;
+        return n;
+    };
+    g.Seconds(0.1);
+    const int before = held();
+    auto taken = [&] { return held() - before; };
+    tapItem();
+    EXPECT_EQ(taken(), 0) << "under the slides";
+    g.Window<TutorialManager>().slideParent->SetActive(false);
+    tapItem();
+    EXPECT_EQ(taken(), 0) << "under the name window";
+    g.Window<NameInput>().windowObj->SetActive(false);
+    tapItem();
+    EXPECT_GT(taken(), 0) << "the same tap on the open field takes the item";
 }
 
 }  // namespace
