@@ -1,6 +1,7 @@
 #include "content/GameScene.h"
 
 #include "content/CollectionContent.h"
+#include "content/DialogWindows.h"
 #include "content/FieldContent.h"
 #include "content/GachaMenuContent.h"
 
@@ -101,6 +102,7 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     BuildField(rt, *gm);
     BuildGachaMenu(rt, *gm);
     BuildCollectionMenu(rt);
+    BuildDialogWindows(rt, *gm);
 }
 
 }  // namespace Velbrook::Content

@@ -16,6 +16,7 @@
 #include "field/CameraManager.h"
 #include "field/ItemSprite.h"
 #include "field/ModelTarget.h"
+#include "ui/NameInput.h"
 #include "game/Saturating.h"
 #include "records/DateStamp.h"
 
@@ -58,9 +59,17 @@ void GameManager::OnStart() {
     ReadPlayerData();
     ItemList.clear();
     for (ItemSprite* item : Engine::Runtime::Current().FindObjectsOfType<ItemSprite>(true)) ItemList.emplace_back(item);
-    // FIXME: the HUD's level texts and the name window join this start-up when those components
-    // exist; until then the name is only read.
+    // FIXME: the HUD's level texts join this start-up when the HUD exists.
     PlayerName = Engine::Runtime::Current().preferences().GetString(kPlayerNameKey, "");
+    // Asked at every start until a name is stored; the window sits under the first-start slides.
+    if (PlayerName.empty() && NameInput) {
+        Engine::Handle<GameManager> self = this;
+        NameInput->Open([self](const std::string& name) {
+            if (!self) return;
+            self->PlayerName = name;
+            Engine::Runtime::Current().preferences().SetString(kPlayerNameKey, name);
+        });
+    }
 }
 
 void GameManager::OnUpdate() {

@@ -95,6 +95,12 @@ public:
         } else if (op == "click") {
             auto clicked = Click(app->runtime(), Get<std::string>(step, "path"), [&](int n) { app->front().RunFrames(n, 1.0 / 60); });
             if (!clicked) throw ScriptError{"click: " + clicked.error()};
+        } else if (op == "type") {
+            auto typed = Type(Get<std::string>(step, "text"));
+            if (!typed) throw ScriptError{"type: " + typed.error()};
+        } else if (op == "key") {
+            auto pressed = Key(Get<std::string>(step, "key"));
+            if (!pressed) throw ScriptError{"key: " + pressed.error()};
         } else if (op == "pref") {
             Pref(step);
         } else if (op == "levelup") {

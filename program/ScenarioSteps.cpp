@@ -151,6 +151,19 @@ Engine::Result<void> Click(const Engine::Runtime& rt, const std::string& path, c
     return {};
 }
 
+Engine::Result<void> Type(const std::string& text) {
+    if (!Engine::Input::textInputActive()) return Engine::Fail("no input field has the focus");
+    Engine::Input::InjectText(text);
+    return {};
+}
+
+Engine::Result<void> Key(const std::string& key) {
+    if (key == "Enter") Engine::Input::InjectKey(Engine::KeyCode::Return);
+    else if (key == "Backspace") Engine::Input::InjectKey(Engine::KeyCode::Backspace);
+    else return Engine::Fail("unknown key " + JsonString(key) + " (Enter or Backspace)");
+    return {};
+}
+
 std::string DumpUi(const Engine::Runtime& rt) {
     std::string out = "{\"ui\":[";
     bool first = true;

@@ -35,6 +35,14 @@ inline constexpr int kClickFrames = 2;
 // before anything is injected.
 Engine::Result<void> Click(const Engine::Runtime& rt, const std::string& path, const std::function<void(int frames)>& runFrames);
 
+// Text typed into the input field that has the focus, applied in the next frame (runs none).
+// Fails, injecting nothing, when no field has the focus.
+Engine::Result<void> Type(const std::string& text);
+
+// An editing key for the focused field (or whatever reads keys), applied in the next frame:
+// "Enter" or "Backspace". Fails on any other name.
+Engine::Result<void> Key(const std::string& key);
+
 // {"ui":[...]}: one entry per element of UiElements.
 std::string DumpUi(const Engine::Runtime& rt);
 

@@ -70,6 +70,7 @@ struct Game {
             auto prefs = Engine::OpenSqlitePreferences(options.dataDir);
             EXPECT_TRUE(prefs) << (prefs ? "" : prefs.error());
             if (prefs) (void)(*prefs)->SetString(GameManager::kPlayerNameKey, kName);
+            if (prefs) (void)(*prefs)->SetInt("TUTORIAL_KEY", 1);  // past the first-start slides
         }
         auto created = Cli::App::Create(options, /*scriptedClock=*/true);
         EXPECT_TRUE(created) << (created ? "" : created.error());

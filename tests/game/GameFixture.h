@@ -42,6 +42,13 @@ inline std::string TestItemTable() {
     return t;
 }
 
+// A player who has named themselves and tapped through the first-start slides: neither window
+// covers the field. Written behind the counting store, so no test's save count sees it.
+inline void PastFirstStart(Engine::PreferencesStore& store) {
+    (void)store.SetString("PLAYER_NAME_KEY", "Mira");
+    (void)store.SetInt("TUTORIAL_KEY", 1);
+}
+
 inline Engine::SystemTime At(const char* local) { return Engine::ParseLocal(local).value(); }
 
 struct Game {
@@ -63,6 +70,7 @@ struct Game {
         front = std::make_unique<Engine::HeadlessFront>(*rt, clock);
         Velbrook::Content::Register(*rt);
         rt->resources().RegisterText("Master/ItemMaster", TestItemTable());
+        PastFirstStart(*prefs->inner);
     }
 
     // Stores `record` as the save, as an earlier run would have.

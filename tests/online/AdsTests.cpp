@@ -56,6 +56,7 @@ struct AdsGame {
         front = std::make_unique<Engine::HeadlessFront>(*rt, clock);
         Velbrook::Content::Register(*rt);
         rt->resources().RegisterText("Master/ItemMaster", GameTests::TestItemTable());
+        GameTests::PastFirstStart(*prefs->inner);
         rt->RegisterScene("elsewhere", [](Engine::Runtime&, Engine::Scene&) {});
         rt->LoadSceneAsync("game_01", Engine::LoadSceneMode::Single);
         front->Step(kFrame);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -247,7 +248,8 @@ TEST(Scenarios, BadScriptsStopWithAMessageAndNonZeroStatus) {
                  {"{\"op\":\"dump\",\"what\":\"screen\"}"}, {"{\"op\":\"dump\",\"what\":\"screen\",\"world\":[1,2]}"},
                  {"{\"op\":\"click\"}"}, {"{\"op\":\"click\",\"path\":7}"}, {"{\"op\":\"pref\",\"key\":\"K\"}"},
                  {"{\"op\":\"pref\",\"key\":\"K\",\"int\":1,\"string\":\"x\"}"}, {"{\"op\":\"pref\",\"key\":\"K\",\"int\":1.5}"},
-                 {"{\"op\":\"pref\",\"key\":\"K\",\"int\":9223372036854775808}"}, {"{\"op\":\"pref\",\"key\":\"K\",\"string\":1}"}};
+                 {"{\"op\":\"pref\",\"key\":\"K\",\"int\":9223372036854775808}"}, {"{\"op\":\"pref\",\"key\":\"K\",\"string\":1}"},
+                 {"{\"op\":\"type\"}"}, {"{\"op\":\"key\",\"key\":\"Escape\"}"}};
     for (const auto& c : cases) {
         std::string path = TempDir() + ".jsonl";
         std::ofstream(path) << "{\"op\":\"frames\",\"n\":1}\n" << c.script << "\n";
@@ -269,9 +271,10 @@ TEST(Scenarios, PreferencesSetBeforeTheFirstFrameAreWhatTheGameReadsAndTheDumpsS
     const json& ui = r.dumps[0]["ui"];
     // The HUD's elements, then the closed windows' bare containers, which draw nothing.
     ASSERT_GT(ui.size(), 3u) << ui;
+    const std::vector<std::string> windows = {"GachaMenu", "CollectionCanvas", "NameInput", "CommonDialog", "Tutorial"};
     for (size_t i = 3; i < ui.size(); ++i) {
         const std::string path = ui[i]["path"].get<std::string>();
-        EXPECT_TRUE(path.rfind("GachaMenu", 0) == 0 || path.rfind("CollectionCanvas", 0) == 0) << ui[i];
+        EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [&](const std::string& w) { return path.rfind(w, 0) == 0; })) << ui[i];
         EXPECT_EQ(ui[i]["kind"], "Rect") << ui[i];
         EXPECT_FALSE(ui[i].contains("color")) << ui[i];
     }
@@ -312,4 +315,67 @@ TEST(Scenarios, AClickOnNoElementStopsTheRunNamingThePath) {
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.dumps.empty()) << "the run stops at the click";
     EXPECT_NE(r.err.find("script line 2: click: no active UI element at \"BagMenu/recvButton\""), std::string::npos) << r.err;
+}
+
+namespace {
+
+// The paths of the shown elements of one window (its canvas's own object left out).
+std::vector<std::string> Shown(const json& ui, const std::string& window) {
+    std::vector<std::string> paths;
+    for (const json& e : ui) {
+        const std::string path = e["path"].get<std::string>();
+        if (path.rfind(window + "/", 0) == 0) paths.push_back(path);
+    }
+    return paths;
+}
+
+bool Has(const std::vector<std::string>& paths, const std::string& path) {
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+}  // namespace
+
+// Guards against a first start that shows neither the slides nor the name window, a tap inside
+// the slides' 0.6 s that still counts, slides that never end or come back after a restart, typing
+// that does not reach the focused field, an empty name that is taken, and a name that is not
+// stored or shown. first_start_windows.jsonl taps through the four slides (twice at once for
+// the first), decides an empty name, types one with a Backspace and Enter, decides and restarts.
+TEST(Scenarios, AFirstStartShowsTheSlidesThenTheNameWindowAndARestartShowsNeither) {
+    PlayResult r = Play(Scenario("first_start_windows.jsonl"), "--scene game_01");
+    ASSERT_EQ(r.status, 0) << r.raw << r.err;
+    ASSERT_EQ(r.dumps.size(), 7u) << r.raw;
+    const auto slides = Shown(r.dumps[0]["ui"], "Tutorial");
+    EXPECT_TRUE(Has(slides, "Tutorial/slideParent/slide0"));
+    EXPECT_FALSE(Has(slides, "Tutorial/slideParent/slide1"));
+    EXPECT_TRUE(Has(slides, "Tutorial/slideParent/screen"));
+    EXPECT_TRUE(Has(Shown(r.dumps[0]["ui"], "NameInput"), "NameInput/windowObj")) << "the name window opens at the same start, beneath";
+    const auto second = Shown(r.dumps[1]["ui"], "Tutorial");
+    EXPECT_TRUE(Has(second, "Tutorial/slideParent/slide1")) << "the first tap counts, the one right after it does not";
+    EXPECT_FALSE(Has(second, "Tutorial/slideParent/slide2"));
+    EXPECT_TRUE(Shown(r.dumps[2]["ui"], "Tutorial").empty()) << "four counted taps pass the four slides";
+    EXPECT_TRUE(Has(Shown(r.dumps[2]["ui"], "NameInput"), "NameInput/windowObj"));
+    EXPECT_EQ(r.dumps[3]["prefs"]["TUTORIAL_KEY"], 1);
+    EXPECT_FALSE(r.dumps[3]["prefs"].contains("PLAYER_NAME_KEY"));
+    const json& after = r.dumps[4]["ui"];
+    EXPECT_TRUE(Shown(after, "NameInput").empty()) << "a decided name closes the window";
+    for (const json& e : after) {
+        if (e["path"] != "HUD/PlayerName") continue;
+        EXPECT_EQ(e["text"], "ミラベル") << "typed, a space taken back, typed on";
+    }
+    EXPECT_EQ(r.dumps[5]["prefs"]["PLAYER_NAME_KEY"], "ミラベル");
+    EXPECT_TRUE(Shown(r.dumps[6]["ui"], "Tutorial").empty());
+    EXPECT_TRUE(Shown(r.dumps[6]["ui"], "NameInput").empty());
+}
+
+// Guards against typing that passes silently when no field takes it (the text would be lost and
+// the script go on as if typed).
+TEST(Scenarios, TypingWithNoFocusedFieldStopsTheRun) {
+    std::string path = TempDir() + ".jsonl";
+    std::ofstream(path) << "{\"op\":\"pref\",\"key\":\"PLAYER_NAME_KEY\",\"string\":\"Mira\"}\n{\"op\":\"frames\",\"n\":1}\n"
+                           "{\"op\":\"type\",\"text\":\"abc\"}\n{\"op\":\"dump\",\"what\":\"points\"}\n";
+    PlayResult r = Play(path, "--scene game_01");
+    std::filesystem::remove(path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.dumps.empty()) << "the run stops at the typing";
+    EXPECT_NE(r.err.find("script line 3: type: no input field has the focus"), std::string::npos) << r.err;
 }
