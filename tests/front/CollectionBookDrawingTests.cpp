@@ -44,6 +44,9 @@ TEST(CollectionBookDrawing, TheOpenBookShowsFoundPicturesLockedCellsMarksAndACli
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Engine::Services services;
     services.preferences = Engine::NewMemoryPreferences();
+    // Past the first start: its slides and name window would cover the book.
+    (void)services.preferences->SetString("PLAYER_NAME_KEY", "Mira");
+    (void)services.preferences->SetInt("TUTORIAL_KEY", 1);
     Engine::Runtime rt{std::move(services)};
     Velbrook::Content::Register(rt);
     Engine::SdlFrontSettings settings;

@@ -42,7 +42,9 @@ struct Lottery {
 
     Lottery() {
         Engine::Services s;
-        s.preferences = std::make_unique<GameTests::CountingPrefs>();
+        auto prefs = std::make_unique<GameTests::CountingPrefs>();
+        GameTests::PastFirstStart(*prefs->inner);  // the first-start slides would cover the field
+        s.preferences = std::move(prefs);
         auto clock = std::make_unique<Engine::ScriptedClock>(GameTests::At("2026-05-01T10:00:00"));
         Engine::ScriptedClock* c = clock.get();
         s.clock = std::move(clock);
