@@ -1,6 +1,7 @@
 #include "content/GameScene.h"
 
 #include "content/FieldContent.h"
+#include "content/HudContent.h"
 
 #include "app/SceneManager.h"
 #include "engine/nav/NavMeshObstacle.h"
@@ -97,6 +98,7 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     gm->AdsShow_ = rt.CreateObject("AdsShow", &managers->transform())->AddComponent<AdsShow>();
 
     BuildField(rt, *gm);
+    BuildHud(rt, *gm);
 }
 
 }  // namespace Velbrook::Content

@@ -17,6 +17,7 @@
 #include "field/ItemSprite.h"
 #include "field/ModelTarget.h"
 #include "game/Saturating.h"
+#include "ui/UIManager.h"
 #include "records/DateStamp.h"
 
 namespace Velbrook {
@@ -58,8 +59,8 @@ void GameManager::OnStart() {
     ReadPlayerData();
     ItemList.clear();
     for (ItemSprite* item : Engine::Runtime::Current().FindObjectsOfType<ItemSprite>(true)) ItemList.emplace_back(item);
-    // FIXME: the HUD's level texts and the name window join this start-up when those components
-    // exist; until then the name is only read.
+    if (UIManager) UIManager->UpdateCamp();
+    // FIXME: the name window joins this start-up when it exists; until then the name is only read.
     PlayerName = Engine::Runtime::Current().preferences().GetString(kPlayerNameKey, "");
 }
 
@@ -178,7 +179,7 @@ void GameManager::SavePlayerData() {
 }
 
 void GameManager::UpdateUI() {
-    // FIXME: refreshes the HUD once it exists; nothing else shows the record yet.
+    if (playerData && UIManager) UIManager->UpdateUI(*playerData);
 }
 
 void GameManager::DebugArea() {
@@ -423,7 +424,7 @@ void GameManager::CheckCameraArea() {
     Engine::RaycastHit hit;
     if (!Engine::Physics::Raycast(ray, hit)) return;
     filterShown = !(CampManager && CampManager->CheckOreArea(hit.point));
-    // FIXME: shows or hides the HUD's filter overlay once the HUD exists.
+    if (UIManager) UIManager->DrawFilter(filterShown);
 }
 
 void GameManager::EndCampEdit() {

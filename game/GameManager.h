@@ -30,6 +30,7 @@ class CampBace;
 class CameraManager;
 class ItemSprite;
 class ModelTarget;
+class UIManager;
 
 class GameManager : public Singleton<GameManager> {
 public:
@@ -44,6 +45,7 @@ public:
     Engine::Handle<Velbrook::MasterManager> MasterManager;  // set in the scene
     Engine::Handle<Velbrook::CampManager> CampManager;      // set in the scene
     Engine::Handle<Velbrook::CameraManager> CameraManager;  // set in the scene
+    Engine::Handle<Velbrook::UIManager> UIManager;          // the HUD; set in the scene
     std::shared_ptr<PlayerData> playerData;
     std::vector<Engine::Sprite> itemSprites;
     // The field items: those of the scene at its start, plus the ones field objects drop.
