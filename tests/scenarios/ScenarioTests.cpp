@@ -267,7 +267,9 @@ TEST(Scenarios, PreferencesSetBeforeTheFirstFrameAreWhatTheGameReadsAndTheDumpsS
     ASSERT_EQ(r.status, 0) << r.raw << r.err;
     ASSERT_EQ(r.dumps.size(), 5u) << r.raw;
     const json& ui = r.dumps[0]["ui"];
-    ASSERT_EQ(ui.size(), 3u) << ui;
+    ASSERT_GE(ui.size(), 3u) << ui;
+    for (size_t i = 3; i < ui.size(); ++i)
+        EXPECT_EQ(ui[i]["path"].get<std::string>().rfind("GameHUD", 0), 0u) << "after the gesture canvas only the HUD's: " << ui[i];
     EXPECT_EQ(ui[0], json::parse(R"({"path":"HUD","kind":"Rect","rect":[0,0,900,1600],"alpha":1})"));
     EXPECT_EQ(ui[1]["path"], "HUD/InputScreen");
     EXPECT_EQ(ui[1]["kind"], "Rect") << "a bare ray-cast target is none of the widget classes";
