@@ -308,3 +308,54 @@ TEST(Scenarios, AClickOnNoElementStopsTheRunNamingThePath) {
     EXPECT_TRUE(r.dumps.empty()) << "the run stops at the click";
     EXPECT_NE(r.err.find("script line 2: click: no active UI element at \"BagMenu/recvButton\""), std::string::npos) << r.err;
 }
+
+namespace {
+// The UI element of the dump whose path ends with `suffix`; null when there is none.
+const json* UiAt(const json& dump, const std::string& suffix) {
+    for (const json& e : dump["ui"]) {
+        const std::string path = e["path"].get<std::string>();
+        if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) return &e;
+    }
+    return nullptr;
+}
+}  // namespace
+
+// Guards against a bag window that cannot be reached from the drawer, a receive button that
+// keeps the bag, a fill text or rows out of step with the record, or a counter that does not end
+// on the points total, all as a player presses them in the program.
+TEST(Scenarios, TheDrawersBagButtonOpensTheBagAndReceivingRunsTheCounterUpToTheNewTotal) {
+    PlayResult r = Play(Scenario("hud_bag.jsonl"), "--scene game_01 --seed 1");
+    ASSERT_EQ(r.status, 0) << r.raw << r.err;
+    ASSERT_EQ(r.dumps.size(), 7u) << r.raw;
+    const json& bag = r.dumps[0]["record"]["bagData"];
+    ASSERT_FALSE(bag.empty()) << "the 95 s away put items in the bag";
+    int carried = 0;
+    for (const json& e : bag) carried += e["num"].get<int>();
+    const json& open = r.dumps[1];
+    char fill[32];
+    std::snprintf(fill, sizeof fill, "%03d / 007", carried);
+    ASSERT_NE(UiAt(open, "windowObj/countText"), nullptr) << open;
+    EXPECT_EQ((*UiAt(open, "windowObj/countText"))["text"], fill);
+    int rows = 0;
+    for (const json& e : open["ui"])
+        if (e["path"].get<std::string>().ends_with("/label")) {
+            const std::string name = bag[rows]["itemMaster"]["itemName"].get<std::string>();
+            EXPECT_EQ(e["text"], name + " × " + std::to_string(bag[rows]["num"].get<int>()));
+            ++rows;
+        }
+    EXPECT_EQ(rows, static_cast<int>(bag.size())) << "one row per bag entry";
+
+    const json& received = r.dumps[2];
+    EXPECT_EQ((*UiAt(received, "windowObj/countText"))["text"], "000 / 007");
+    const std::string counter = (*UiAt(received, "status/matNum"))["text"];
+    const int points = r.dumps[3]["points"].get<int>();
+    EXPECT_NE(counter, std::to_string(points)) << "the counter runs up, it does not jump";
+    EXPECT_EQ(r.dumps[4]["record"]["itemData"].size(), bag.size()) << "the bag went into the collection";
+    EXPECT_EQ(r.dumps[4]["record"]["openCount"], 1);
+    EXPECT_EQ((*UiAt(r.dumps[5], "status/matNum"))["text"], std::to_string(points));
+
+    const json& closed = r.dumps[6];
+    EXPECT_EQ(UiAt(closed, "BagMenu/windowObj"), nullptr) << "the return button closed the bag";
+    EXPECT_EQ(UiAt(closed, "drawer/menuContent"), nullptr);
+    EXPECT_NE(UiAt(closed, "drawer/menuButton"), nullptr);
+}
