@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include <SDL_image.h>
@@ -128,6 +129,43 @@ TEST(HudDrawing, TheWindowsShareCaptureIsThePictureItDrew) {
     EXPECT_GT(px[1], 140);
     EXPECT_GT(px[2], 120);
     SDL_FreeSurface(rgba);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Guards against a desktop share that goes through a shell (a picture path with spaces or shell
+// characters would be split or run), or that fails when no opener is installed.
+TEST(DesktopShare, ThePictureGoesToXdgOpenAsOneArgumentAndWithoutOneOnlyToTheLog) {
+    const auto bin = std::filesystem::temp_directory_path() / ("velbrook-opener-" + std::to_string(getpid()));
+    std::filesystem::remove_all(bin);
+    std::filesystem::create_directories(bin);
+    const auto seen = bin / "seen";
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" << seen.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    EXPECT_EQ(Engine::DesktopShare::FindOpener(), (bin / "xdg-open").string());
+    const std::string picture = (bin / "my shots; rm -rf x" / "image.png").string();
+    Engine::DesktopShare().Share("aaa", "", picture);
+    for (int i = 0; i < 200 && !std::filesystem::exists(seen); ++i) usleep(10000);
+    for (int i = 0; i < 50 && ReadAll(seen).empty(); ++i) usleep(10000);
+    EXPECT_EQ(ReadAll(seen), "1|" + picture + "\n");
+
+    setenv("PATH", (bin / "none").c_str(), 1);
+    EXPECT_EQ(Engine::DesktopShare::FindOpener(), "");
+    Engine::DesktopShare().Share("aaa", "", picture);  // logs where the picture is, starts nothing
+    setenv("PATH", oldPath.c_str(), 1);
+    std::filesystem::remove_all(bin);
 }
 
 }  // namespace
