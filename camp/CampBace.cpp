@@ -7,6 +7,7 @@
 #include "field/SoundManager.h"
 #include "game/GameManager.h"
 #include "game/Saturating.h"
+#include "ui/UIManager.h"
 
 namespace Velbrook {
 
@@ -17,7 +18,8 @@ void CampBace::OnCreate() {
 }
 
 void CampBace::OnLateUpdate() {
-    // FIXME: while editing, the HUD's floating edit menu follows this building once the HUD exists.
+    if (!IsEdit()) return;
+    if (GameManager* gm = GameManager::Instance(); gm && gm->UIManager) gm->UIManager->SetEditMenu(this);
 }
 
 int32_t CampBace::Cost() const { return MulSaturated(MulSaturated(level, level), 100); }
@@ -46,7 +48,7 @@ void CampBace::LevelUp() {
 }
 
 void CampBace::LevelUpCampEffect() {
-    // FIXME: the HUD's level-up animation plays first here once the HUD exists.
+    if (GameManager* gm = GameManager::Instance(); gm && gm->UIManager) gm->UIManager->CampLevelUp();
     Engine::Log::Info(std::string(CampTypeName(type)) + " rose to level " + std::to_string(level));
     if (EffectManager* effects = EffectManager::Instance())
         effects->PlayEffect("grow_effect", transform().position(), 2.0f, true);

@@ -3,6 +3,7 @@
 #include "camp/CampManager.h"
 #include "field/CameraManager.h"
 #include "game/GameManager.h"
+#include "ui/UIManager.h"
 
 namespace Velbrook {
 
@@ -51,7 +52,7 @@ void CampGroup::EndEdit() {
     GameManager* gm = GameManager::Instance();
     if (gm && gm->CampManager) gm->CampManager->EndEdit();
     if (gm && gm->CameraManager) gm->CameraManager->SetNormal();
-    // FIXME: the HUD hides its edit menu here once the HUD exists.
+    if (gm && gm->UIManager) gm->UIManager->EndCampEdit();
     if (gm) gm->TargetModel(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
 #include "game/Saturating.h"
+#include "ui/UIManager.h"
 
 namespace Velbrook {
 
@@ -19,7 +20,7 @@ void CampManager::OnStart() {
     for (CampBace* c : FindCamps()) CampList.emplace_back(c);
     CampGroupList.clear();
     for (CampGroup* g : Engine::Runtime::Current().FindObjectsOfType<CampGroup>()) CampGroupList.emplace_back(g);
-    // FIXME: the HUD's level texts refresh here once the HUD exists.
+    if (GameManager* gm = GameManager::Instance(); gm && gm->UIManager) gm->UIManager->UpdateCamp();
 }
 
 void CampManager::OnUpdate() {
@@ -95,7 +96,7 @@ CampGroup& CampManager::EditGroup() const {
 void CampManager::SetEditCamp(CampBace* camp) {
     SetFirstTargetCamp();
     EditGroup().SetEditCamp(camp);
-    // FIXME: the HUD shows its edit menu here once it exists.
+    if (GameManager* gm = GameManager::Instance(); gm && gm->UIManager) gm->UIManager->SetEditStart();
 }
 
 void CampManager::SetEditDrag(Engine::Vector3 drag) {

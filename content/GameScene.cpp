@@ -4,6 +4,7 @@
 #include "content/DialogWindows.h"
 #include "content/FieldContent.h"
 #include "content/GachaMenuContent.h"
+#include "content/HudContent.h"
 
 #include "app/SceneManager.h"
 #include "engine/nav/NavMeshObstacle.h"
@@ -100,6 +101,7 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     gm->AdsShow_ = rt.CreateObject("AdsShow", &managers->transform())->AddComponent<AdsShow>();
 
     BuildField(rt, *gm);
+    BuildHud(rt, *gm);
     BuildGachaMenu(rt, *gm);
     BuildCollectionMenu(rt);
     BuildDialogWindows(rt, *gm);

@@ -18,6 +18,7 @@
 #include "field/ModelTarget.h"
 #include "ui/NameInput.h"
 #include "game/Saturating.h"
+#include "ui/UIManager.h"
 #include "records/DateStamp.h"
 
 namespace Velbrook {
@@ -59,7 +60,7 @@ void GameManager::OnStart() {
     ReadPlayerData();
     ItemList.clear();
     for (ItemSprite* item : Engine::Runtime::Current().FindObjectsOfType<ItemSprite>(true)) ItemList.emplace_back(item);
-    // FIXME: the HUD's level texts join this start-up when the HUD exists.
+    if (UIManager) UIManager->UpdateCamp();
     PlayerName = Engine::Runtime::Current().preferences().GetString(kPlayerNameKey, "");
     // Asked at every start until a name is stored; the window sits under the first-start slides.
     if (PlayerName.empty() && NameInput) {
@@ -187,7 +188,7 @@ void GameManager::SavePlayerData() {
 }
 
 void GameManager::UpdateUI() {
-    // FIXME: refreshes the HUD once it exists; nothing else shows the record yet.
+    if (playerData && UIManager) UIManager->UpdateUI(*playerData);
 }
 
 void GameManager::DebugArea() {
@@ -432,7 +433,7 @@ void GameManager::CheckCameraArea() {
     Engine::RaycastHit hit;
     if (!Engine::Physics::Raycast(ray, hit)) return;
     filterShown = !(CampManager && CampManager->CheckOreArea(hit.point));
-    // FIXME: shows or hides the HUD's filter overlay once the HUD exists.
+    if (UIManager) UIManager->DrawFilter(filterShown);
 }
 
 void GameManager::EndCampEdit() {

@@ -31,6 +31,7 @@ class CameraManager;
 class ItemSprite;
 class ModelTarget;
 class NameInput;
+class UIManager;
 
 class GameManager : public Singleton<GameManager> {
 public:
@@ -45,6 +46,7 @@ public:
     Engine::Handle<Velbrook::MasterManager> MasterManager;  // set in the scene
     Engine::Handle<Velbrook::CampManager> CampManager;      // set in the scene
     Engine::Handle<Velbrook::CameraManager> CameraManager;  // set in the scene
+    Engine::Handle<Velbrook::UIManager> UIManager;          // the HUD; set in the scene
     // The name window, opened at start while no name is stored; set in the scene. It belongs to
     // the HUD once the HUD exists.
     Engine::Handle<Velbrook::NameInput> NameInput;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/front/headless/HeadlessCapture.h"
 #include "engine/services/ScriptedAdService.h"
 
 namespace Engine {
@@ -53,6 +54,8 @@ Runtime::Runtime(Services s) : services(std::move(s)), previousCurrent(current) 
     if (!services.uuids) services.uuids = std::make_unique<SystemUuids>();
     if (!services.preferences) services.preferences = NewMemoryPreferences();
     if (!services.ads) services.ads = std::make_unique<ScriptedAdService>();
+    if (!services.capture) services.capture = std::make_unique<HeadlessCapture>(services.dataDir, 900, 1600);
+    if (!services.share) services.share = std::make_unique<LogShareService>();
     current = this;
     Time::Reset();
     auto keep = std::make_unique<Scene>("DontDestroyOnLoad");

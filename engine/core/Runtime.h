@@ -31,6 +31,7 @@
 #include "engine/services/MainThreadQueue.h"
 #include "engine/services/PreferencesStore.h"
 #include "engine/services/Random.h"
+#include "engine/services/ScreenCapture.h"
 
 namespace Engine {
 
@@ -40,6 +41,8 @@ struct Services {
     std::unique_ptr<Uuids> uuids;
     std::unique_ptr<PreferencesStore> preferences;
     std::unique_ptr<AdService> ads;  // none given: a scripted one with no placement ready
+    std::unique_ptr<ScreenCapture> capture;  // none given: the headless one (a black picture)
+    std::unique_ptr<ShareService> share;     // none given: the share goes to the log
     std::string dataDir;  // the profile's data folder
 };
 
@@ -130,6 +133,11 @@ public:
     Uuids& uuids() { return *services.uuids; }
     PreferencesStore& preferences() { return *services.preferences; }
     AdService& ads() { return *services.ads; }
+    ScreenCapture& capture() { return *services.capture; }
+    ShareService& share() { return *services.share; }
+    // A front end that can read its picture back (or has a share sheet) puts its own in.
+    void SetCapture(std::unique_ptr<ScreenCapture> capture) { services.capture = std::move(capture); }
+    void SetShare(std::unique_ptr<ShareService> share) { services.share = std::move(share); }
     const std::string& dataDir() const { return services.dataDir; }
 
     // --- engine systems: made on first use, one per type, kept until the runtime ends

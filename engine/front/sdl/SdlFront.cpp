@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/front/headless/HeadlessCapture.h"
 #include "engine/front/sdl/FontMeasure.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -102,10 +104,19 @@ Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFron
     SDL_StopTextInput();
     if (f->ownsAudio) f->sound = std::make_unique<SoundPlayer>();
     f->UpdateResolution();
+    auto capture = std::make_unique<FrameCapture>();
+    f->capture = capture.get();
+    runtime.SetCapture(std::move(capture));
+    // Offscreen nobody sees a viewer either: the share stays in the log.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
+        runtime.SetShare(std::make_unique<DesktopShare>());
     return f;
 }
 
 SdlFront::~SdlFront() {
+    // Captures asked for after the window is gone get the headless picture.
+    if (capture) runtime.SetCapture(std::make_unique<HeadlessCapture>(runtime.dataDir(), Screen::width(), Screen::height()));
     // The font's metrics must go before TTF_Quit.
     runtime.System<UISystem>().glyphMeasure = std::make_shared<FixedGlyphMeasure>();
     sound.reset();
@@ -318,6 +329,7 @@ bool SdlFront::Step(double seconds) {
     UpdateTextInput();
     if (sound) sound->PlayNew();
     Draw();
+    if (capture) WriteCaptures();
     SDL_GL_SwapWindow(sdlWindow);
     // NOTE: on a single-buffered surface (SDL's offscreen driver) the swap does nothing, not even
     // a flush, and llvmpipe holds on to every unflushed frame's work: a third of a megabyte a
@@ -385,6 +397,13 @@ FramePixels SdlFront::ReadPixels() {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
     return p;
+}
+
+void SdlFront::WriteCaptures() {
+    for (const std::string& file : capture->TakePending()) {
+        const std::string path = (std::filesystem::path(runtime.dataDir()) / file).string();
+        if (auto saved = SavePng(path); !saved) Log::Warning("screen capture: " + saved.error());
+    }
 }
 
 Result<void> SdlFront::SavePng(const std::string& path) {

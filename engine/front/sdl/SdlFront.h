@@ -28,6 +28,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/core/Runtime.h"
+#include "engine/front/sdl/DesktopCapture.h"
 #include "engine/front/sdl/GlRenderer.h"
 #include "engine/front/sdl/SoundPlayer.h"
 
@@ -98,6 +99,7 @@ private:
     void Key(SDL_Keycode key);  // the editing keys an input field takes
     void UpdateTextInput();     // text input (and the input method) on exactly while a field has the focus
     void Draw();
+    void WriteCaptures();  // the frame's screen captures, from the picture just drawn
     bool Idle() const;  // unfocused or paused: a few frames a second will do
     void WaitIdle(double seconds);
 
@@ -108,6 +110,7 @@ private:
     SDL_GLContext context = nullptr;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<SoundPlayer> sound;
+    FrameCapture* capture = nullptr;  // owned by the runtime, which outlives the window
     bool ownsVideo = false, ownsAudio = false, ownsText = false, ownsImage = false;
     bool quit = false;
     bool mouseDown = false;

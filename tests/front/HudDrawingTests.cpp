@@ -1,0 +1,171 @@
+// The HUD drawn by the desktop front end, offscreen: the points counter's glyphs land where the
+// UI dump says the counter is, and the window's share capture writes the picture it drew.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include <SDL_image.h>
+
+#include "engine/front/sdl/SdlFront.h"
+#include "game/GameManager.h"
+#include "program/App.h"
+#include "program/ScenarioSteps.h"
+#include "ui/UIManager.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Window {
+    std::string dir;
+    std::unique_ptr<Velbrook::Cli::App> app;
+    std::unique_ptr<Engine::SdlFront> front;
+
+    Window() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        dir = (std::filesystem::temp_directory_path() / ("velbrook-hud-front-" + std::to_string(getpid()))).string();
+        std::filesystem::remove_all(dir);
+        Velbrook::Cli::Options options;
+        options.dataDir = dir;
+        options.scene = "game_01";
+        auto created = Velbrook::Cli::App::Create(options, /*scriptedClock=*/true);
+        EXPECT_TRUE(created) << (created ? "" : created.error());
+        if (!created) return;
+        app = std::move(created.value());
+        Engine::SdlFrontSettings settings;
+        settings.width = 450;
+        settings.height = 800;
+        settings.pacing = Engine::Pacing::None;
+        auto opened = Engine::SdlFront::Open(app->runtime(), settings);
+        EXPECT_TRUE(opened) << (opened ? "" : opened.error());
+        if (opened) front = std::move(opened.value());
+    }
+    ~Window() {
+        front.reset();
+        app.reset();
+        std::filesystem::remove_all(dir);
+    }
+    bool ok() const { return app && front; }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(front->Step(kFrame));
+    }
+};
+
+// Guards against a counter drawn somewhere other than its rectangle (a canvas scaled or placed
+// differently from what hit tests and the dump use), or not drawn at all.
+TEST(HudDrawing, TheCountersGlyphsAreDrawnInsideTheRectangleTheUiDumpGivesForMatNum) {
+    Window w;
+    ASSERT_TRUE(w.ok());
+    w.Frames(2);
+    Velbrook::GameManager* gm = Velbrook::GameManager::Instance();
+    ASSERT_TRUE(gm);
+    gm->AddPoint(8888888);
+    w.Frames(3);
+    ASSERT_EQ(gm->UIManager->matNum->text, "8,888,888");
+
+    const auto dump = nlohmann::json::parse(Velbrook::Cli::DumpUi(w.app->runtime()));
+    nlohmann::json counter, panel;
+    for (const auto& e : dump["ui"]) {
+        if (e["path"] == "GameHUD/status/matNum") counter = e["rect"];
+        if (e["path"] == "GameHUD/status") panel = e["rect"];
+    }
+    ASSERT_FALSE(counter.is_null()) << dump;
+    ASSERT_FALSE(panel.is_null()) << dump;
+    const Engine::FramePixels p = w.front->ReadPixels();
+    // The counter's ink (#4a3b2f) against the cream panel: dark, warm pixels.
+    auto ink = [&](int x, int y) {
+        const uint8_t* c = p.At(x, y);
+        return c[0] < 140 && c[1] < 120 && c[2] < 100 && c[0] >= c[2];
+    };
+    int inside = 0, outside = 0;
+    int minX = INT_MAX, maxX = INT_MIN;
+    const float cx = counter[0], cy = counter[1], cw = counter[2], ch = counter[3];
+    for (int y = static_cast<int>(panel[1].get<float>()); y < static_cast<int>(panel[1].get<float>() + panel[3].get<float>()); ++y)
+        for (int x = static_cast<int>(panel[0].get<float>()); x < static_cast<int>(panel[0].get<float>() + panel[2].get<float>()); ++x) {
+            if (x < 0 || y < 0 || x >= p.width || y >= p.height || !ink(x, y)) continue;
+            if (x >= cx && x < cx + cw && y >= cy && y < cy + ch) {
+                ++inside;
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            } else {
+                ++outside;
+            }
+        }
+    EXPECT_GT(inside, 200) << "the digits are drawn in the counter's rectangle " << counter;
+    EXPECT_EQ(outside, 0) << "and nowhere else on the panel";
+    EXPECT_GT(maxX, cx + cw * 0.85f) << "right-aligned: the last digit near the rectangle's right edge";
+    EXPECT_GT(maxX - minX, cw * 0.5f) << "seven digits and two commas span most of it";
+}
+
+// Guards against a share capture that is never written by the window, or written before the
+// frame was drawn (an empty or black picture).
+TEST(HudDrawing, TheWindowsShareCaptureIsThePictureItDrew) {
+    Window w;
+    ASSERT_TRUE(w.ok());
+    w.Frames(2);
+    Velbrook::GameManager::Instance()->UIManager->Share();
+    const std::string path = (std::filesystem::path(w.dir) / "image.png").string();
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the capture lands after the frame is drawn";
+    w.Frames(1);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    SDL_Surface* shot = IMG_Load(path.c_str());
+    ASSERT_TRUE(shot) << IMG_GetError();
+    EXPECT_EQ(shot->w, 450);
+    EXPECT_EQ(shot->h, 800);
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(shot);
+    ASSERT_TRUE(rgba);
+    // The teal menu button in the bottom-right corner (rows top first in the file).
+    const auto* px = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(800 - 1 - 58) * rgba->pitch + 372 * 4;
+    EXPECT_LT(px[0], 120);
+    EXPECT_GT(px[1], 140);
+    EXPECT_GT(px[2], 120);
+    SDL_FreeSurface(rgba);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Guards against a desktop share that goes through a shell (a picture path with spaces or shell
+// characters would be split or run), or that fails when no opener is installed.
+TEST(DesktopShare, ThePictureGoesToXdgOpenAsOneArgumentAndWithoutOneOnlyToTheLog) {
+    const auto bin = std::filesystem::temp_directory_path() / ("velbrook-opener-" + std::to_string(getpid()));
+    std::filesystem::remove_all(bin);
+    std::filesystem::create_directories(bin);
+    const auto seen = bin / "seen";
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > '" << seen.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    EXPECT_EQ(Engine::DesktopShare::FindOpener(), (bin / "xdg-open").string());
+    const std::string picture = (bin / "my shots; rm -rf x" / "image.png").string();
+    Engine::DesktopShare().Share("aaa", "", picture);
+    for (int i = 0; i < 200 && !std::filesystem::exists(seen); ++i) usleep(10000);
+    for (int i = 0; i < 50 && ReadAll(seen).empty(); ++i) usleep(10000);
+    EXPECT_EQ(ReadAll(seen), "1|" + picture + "\n");
+
+    setenv("PATH", (bin / "none").c_str(), 1);
+    EXPECT_EQ(Engine::DesktopShare::FindOpener(), "");
+    Engine::DesktopShare().Share("aaa", "", picture);  // logs where the picture is, starts nothing
+    setenv("PATH", oldPath.c_str(), 1);
+    std::filesystem::remove_all(bin);
+}
+
+}  // namespace

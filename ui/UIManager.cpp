@@ -1,0 +1,281 @@
+#include "ui/UIManager.h"
+
+#include <filesystem>
+
+#include "camp/CampBace.h"
+#include "camp/CampManager.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "field/InputExtensions.h"
+#include "field/SoundManager.h"
+#include "game/GameManager.h"
+
+namespace Velbrook {
+
+namespace {
+
+const Engine::Color kWhite{1, 1, 1, 1};
+const Engine::Color kGreen{0, 1, 0, 1};
+
+Engine::GameObject* PartObject(Engine::GameObject& root, const char* path) {
+    Engine::Transform* t = root.transform().Find(path);
+    return t ? t->gameObject() : nullptr;
+}
+
+template <class T>
+void FindPart(Engine::Handle<T>& field, Engine::GameObject& root, const char* path) {
+    if (field) return;  // set in the scene
+    if (Engine::GameObject* obj = PartObject(root, path)) {
+        if constexpr (std::is_same_v<T, Engine::GameObject>) field = obj;
+        else field = obj->GetComponent<T>();
+    }
+}
+
+void Tint(const Engine::Handle<Engine::Image>& image, Engine::Color c) {
+    if (image) image->color = c;
+}
+
+}  // namespace
+
+std::string UIManager::FormatPoints(int32_t points) {
+    const int64_t wide = points;
+    const std::string digits = std::to_string(wide < 0 ? -wide : wide);
+    std::string out = wide < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+void UIManager::FindParts() {
+    Engine::GameObject& self = *gameObject();
+    FindPart(matNum, self, "status/matNum");
+    FindPart(materialGetAnimation, self, "status/matNum");
+    FindPart(tweenMatEffect, self, "status/matEffect");
+    FindPart(matEffectText, self, "status/matEffect/matEffectText");
+    FindPart(LevelUpAnimation, self, "levels");
+    FindPart(chestLevel, self, "levels/chest/chestLevel");
+    FindPart(bagLevel, self, "levels/goods/bagLevel");
+    FindPart(oarLevel, self, "levels/oar/oarLevel");
+    FindPart(filterObj, self, "filterObj");
+    FindPart(openMenuAnimation, self, "drawer");
+    FindPart(menuButton, self, "drawer/menuButton");
+    FindPart(menuContent, self, "drawer/menuContent");
+    FindPart(returnButton, self, "drawer/menuContent/returnButton");
+    FindPart(collectionButton, self, "drawer/menuContent/collectionButton");
+    FindPart(campButton, self, "drawer/menuContent/campButton");
+    FindPart(bagButton, self, "drawer/menuContent/bagButton");
+    FindPart(gachaButton, self, "drawer/menuContent/gachaButton");
+    FindPart(campEditMenu, self, "campEditMenu");
+    FindPart(editMove, self, "campEditMenu/editMove");
+    FindPart(editRotate, self, "campEditMenu/editRotate");
+    FindPart(editChange, self, "campEditMenu/editChange");
+    FindPart(editDelete, self, "campEditMenu/editDelete");
+    FindPart(shareButton, self, "shareButton");
+    FindPart(bagMenu, self, "BagMenu");
+}
+
+void UIManager::OnCreate() {
+    FindParts();
+    // Each menu the drawer toggles, in Menu order; a menu the HUD lacks is skipped.
+    AddMenu(Menu::Bag, bagMenu);
+    WireTouches();
+    DrawFilter(false);
+    if (menuContent) menuContent->SetActive(false);
+    if (campEditMenu) campEditMenu->SetActive(false);
+    for (auto* tween : {&materialGetAnimation, &LevelUpAnimation, &openMenuAnimation, &tweenMatEffect})
+        if (*tween) (*tween)->SetUp();
+}
+
+void UIManager::WireTouches() {
+    Engine::Handle<UIManager> me = this;
+    auto wire = [me](const Engine::Handle<Engine::Image>& image, void (UIManager::*handler)()) {
+        if (!image) return;
+        Input::InputExtensions::OnTouchEvent(image.Get())->clickEvent.Subscribe([me, handler](const Input::TouchEventArgs&) {
+            if (me) (me.Get()->*handler)();
+        });
+    };
+    wire(menuButton, &UIManager::OpenMenu);
+    wire(returnButton, &UIManager::CloseMenu);
+    wire(collectionButton, &UIManager::OpenCollection);
+    wire(campButton, &UIManager::OpenCamp);
+    wire(bagButton, &UIManager::OpenBag);
+    wire(gachaButton, &UIManager::OpenGacha);
+    wire(editMove, &UIManager::EditMove);
+    wire(editRotate, &UIManager::EditRotate);
+    wire(editChange, &UIManager::EditChange);
+    wire(shareButton, &UIManager::Share);
+}
+
+void UIManager::DrawFilter(bool shown) {
+    if (filterObj) filterObj->SetActive(shown);
+}
+
+// ------------------------------------------------------------------ points counter
+
+void UIManager::UpdateUI(const PlayerData&) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    matCountLast = gm->GetPoint();
+    if (matCountCurrent == 0) matCountCurrent = matCountLast;
+    if (matCountCurrent >= matCountLast) return;
+    if (materialGetAnimation) materialGetAnimation->Play(false);
+    // Both are counts of points (at most ITEM_MAX-bounded int32 totals), so the gap fits in 64 bits.
+    if (matEffectText) matEffectText->text = "+" + std::to_string(int64_t{matCountLast} - matCountCurrent);
+    if (tweenMatEffect) tweenMatEffect->Play(false);
+}
+
+void UIManager::OnUpdate() {
+    if (matCountCurrent == 0 || matCountCurrent >= matCountLast) {
+        matCountCurrent = matCountLast;
+    } else {
+        const int64_t d = int64_t{matCountLast} - matCountCurrent;
+        // d / 10 + 1 is at most d here, so the counter never passes the total.
+        matCountCurrent = static_cast<int32_t>(matCountCurrent + (d >= 10 ? d / 10 + 1 : 1));
+    }
+    if (matNum) matNum->text = FormatPoints(matCountCurrent);
+}
+
+// ------------------------------------------------------------------ camp levels
+
+void UIManager::CampLevelUp() {
+    if (LevelUpAnimation) LevelUpAnimation->Play(false);
+    UpdateCamp();
+}
+
+void UIManager::UpdateCamp() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->CampManager) return;
+    const CampManager& camp = *gm->CampManager;
+    if (chestLevel) chestLevel->text = std::to_string(camp.GetChestLevel());
+    if (bagLevel) bagLevel->text = std::to_string(camp.GetBagLevel());
+    if (oarLevel) oarLevel->text = std::to_string(camp.GetOarLevel());
+}
+
+// ------------------------------------------------------------------ drawer and menus
+
+void UIManager::PlaySE(int index) {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(index);
+}
+
+void UIManager::OpenMenu() {
+    if (menuButton) menuButton->gameObject()->SetActive(false);
+    if (openMenuAnimation) openMenuAnimation->Play(false);
+    if (menuContent) menuContent->SetActive(true);
+    PlaySE(0);
+}
+
+void UIManager::CloseMenu() {
+    Engine::Handle<UIManager> me = this;
+    auto closed = [me] {
+        if (!me) return;
+        if (me->menuButton) me->menuButton->gameObject()->SetActive(true);
+        if (me->menuContent) me->menuContent->SetActive(false);
+    };
+    if (openMenuAnimation) openMenuAnimation->PlayWait(true, closed);
+    else closed();
+    // Every menu, open or not: a Close() also ends what the menu started (edits, the camera).
+    for (const MenuSlot& slot : menus)
+        if (slot.close) slot.close();
+    PlaySE(1);
+}
+
+bool UIManager::IsOpen(Menu menu) const {
+    const MenuSlot& slot = menus[static_cast<size_t>(menu)];
+    return slot.isOpen && slot.isOpen();
+}
+
+void UIManager::Toggle(Menu menu) {
+    for (size_t i = 0; i < menus.size(); ++i)
+        if (i != static_cast<size_t>(menu) && IsOpen(static_cast<Menu>(i))) menus[i].close();
+    const MenuSlot& slot = menus[static_cast<size_t>(menu)];
+    if (!slot.open) return;
+    if (slot.isOpen()) slot.close();
+    else slot.open();
+}
+
+// ------------------------------------------------------------------ edit pop-up
+
+void UIManager::SetEditStart() {
+    Tint(editRotate, kWhite);
+    Tint(editMove, kWhite);
+    if (campEditMenu) campEditMenu->SetActive(true);
+}
+
+void UIManager::SetEditMenu(CampBace* camp) {
+    if (camp) PlaceEditMenu(camp->transform().position());
+}
+
+void UIManager::PlaceEditMenu(Engine::Vector3 world) {
+    Engine::Camera* cam = Engine::Camera::main();
+    if (!cam || !campEditMenu) return;
+    const Engine::Vector3 screen = cam->WorldToScreenPoint(world + Engine::Vector3{0, 3, 0});
+    auto* rect = campEditMenu->GetComponent<Engine::RectTransform>();
+    if (!rect) return;
+    // The pop-up's rectangle is placed in canvas units from the canvas's bottom-left corner,
+    // which is the letterboxed picture's corner, not the screen's.
+    Engine::Canvas* canvas = Engine::Canvas::Of(*campEditMenu);
+    const float scale = canvas && canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
+    const Engine::Rect area = canvas ? canvas->PixelRect() : Engine::Rect{};
+    rect->anchorMin = rect->anchorMax = {0, 0};
+    rect->anchoredPosition = {(screen.x - area.x) / scale, (screen.y - area.y) / scale};
+}
+
+void UIManager::EndCampEdit() {
+    if (campEditMenu) campEditMenu->SetActive(false);
+    isMove = false;
+}
+
+void UIManager::EditMove() {
+    isMove = !isMove;
+    GameManager* gm = GameManager::Instance();
+    CampManager* camp = gm ? gm->CampManager.Get() : nullptr;
+    // FIXME: the decoration manager gets the same calls once it exists.
+    if (isMove) {
+        Tint(editMove, kGreen);
+        Tint(editRotate, kWhite);
+        if (camp) camp->SetEditMove();
+    } else {
+        Tint(editMove, kWhite);
+        Tint(editRotate, kWhite);
+        if (camp) camp->SetEdit();
+    }
+}
+
+void UIManager::EditRotate() {
+    isMove = false;
+    Tint(editRotate, kGreen);
+    Tint(editMove, kWhite);
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->CampManager) gm->CampManager->SetEditRotate();
+}
+
+void UIManager::EditChange() {
+    GameManager* gm = GameManager::Instance();
+    CampManager* camp = gm ? gm->CampManager.Get() : nullptr;
+    if (camp) camp->SetEditChange();
+    isMove = false;
+    Tint(editMove, kWhite);
+    Tint(editRotate, kWhite);
+    if (camp) camp->SetEdit();
+}
+
+// ------------------------------------------------------------------ share
+
+void UIManager::Share() { StartRoutine(_Share()); }
+
+Engine::Routine UIManager::_Share() {
+    Engine::Runtime& rt = Engine::Runtime::Current();
+    const std::string path = (std::filesystem::path(rt.dataDir()) / "image.png").string();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    rt.capture().CaptureScreenshot("image.png");
+    // No time limit: a capture that never lands keeps this waiting, as the platform's would.
+    while (!std::filesystem::exists(path, ec)) co_await Engine::Wait::NextFrame();
+    rt.share().Share("aaa", "", path);
+}
+
+}  // namespace Velbrook
