@@ -1,6 +1,8 @@
 // The HUD drawn by the desktop front end, offscreen: the points counter's glyphs land where the
 // UI dump says the counter is, and the window's share capture writes the picture it drew.
 #include <gtest/gtest.h>
+
+#include "engine/services/PreferencesStore.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +38,14 @@ struct Window {
         Velbrook::Cli::Options options;
         options.dataDir = dir;
         options.scene = "game_01";
+        {
+            // Past the first start: its slides and name window would cover the HUD.
+            std::filesystem::create_directories(dir);
+            auto prefs = Engine::OpenSqlitePreferences(dir);
+            EXPECT_TRUE(prefs) << (prefs ? "" : prefs.error());
+            if (prefs) (void)(*prefs)->SetString("PLAYER_NAME_KEY", "Mira");
+            if (prefs) (void)(*prefs)->SetInt("TUTORIAL_KEY", 1);
+        }
         auto created = Velbrook::Cli::App::Create(options, /*scriptedClock=*/true);
         EXPECT_TRUE(created) << (created ? "" : created.error());
         if (!created) return;

@@ -32,6 +32,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Canvas.h"
 #include "field/ItemSprite.h"
 #include "field/PlayerControl.h"
 #include "game/GameManager.h"
@@ -217,11 +219,22 @@ TEST(SdlFront, AWideWindowShowsTheGameBetweenBlackBarsWithItsThingsWhereTheEngin
 
     // An item in view: its picture on the sprite quad, seen where the picture has a patch of one
     // colour (its type's flat colour would not match: no picture is drawn in it).
-    int itemsChecked = 0;
+    // Items under the HUD's panels and buttons are hidden by them, not drawn wrong: skip those.
+    auto underHud = [&](float x, float y) {
+        for (Engine::Graphic* g : rt.FindObjectsOfType<Engine::Graphic>()) {
+            if (!g->gameObject()->activeInHierarchy() || !g->canvas()) continue;
+            if (g->canvas()->gameObject()->name == "HUD") continue;  // the gesture panel, over everything
+            if (g->rectTransform() && g->rectTransform()->ScreenRect().Contains({x, y})) return true;
+        }
+        return false;
+    };
+    int itemsChecked = 0, itemsShown = 0;
+    std::string misses;
     for (Engine::SpriteRenderer* s : rt.FindObjectsOfType<Engine::SpriteRenderer>()) {
         if (!s->enabled || !s->sprite || s->sprite->imagePath.empty()) continue;
         const Engine::Vector3 p = cam->WorldToScreenPoint(s->transform().position());
         if (p.x < view.x + 20 || p.x > view.xMax() - 20 || p.y < view.y + 20 || p.y > view.yMax() - 20) continue;
+        if (underHud(p.x, p.y)) continue;
         const Patch patch = FlatPatch(s->sprite->imagePath, 16);
         if (!patch.found) continue;
         const float sx = static_cast<float>(s->sprite->width) / s->pixelsPerUnit;
@@ -229,11 +242,13 @@ TEST(SdlFront, AWideWindowShowsTheGameBetweenBlackBarsWithItsThingsWhereTheEngin
         const Engine::Vector3 on = cam->WorldToScreenPoint(
             s->transform().TransformPoint({(patch.u - 0.5f) * sx, (0.5f - patch.v) * sy, 0}));
         const Rgb c = PixelAt(pixels, on.x, on.y);
-        EXPECT_TRUE(SameChroma(c, patch.colour, 0.1f)) << s->sprite->name << " at " << on.x << ", " << on.y << " is "
-                                                       << Show(c) << ", its picture there " << Show(patch.colour);
-        if (++itemsChecked == 3) break;
+        // The character or a building may stand in front of one of them: most must show it.
+        if (SameChroma(c, patch.colour, 0.1f)) ++itemsShown;
+        else misses += "; " + s->sprite->name + " is " + Show(c) + ", its picture there " + Show(patch.colour);
+        if (++itemsChecked == 6) break;
     }
-    EXPECT_GT(itemsChecked, 0) << "no item in view";
+    EXPECT_GE(itemsChecked, 3) << "too few items in view";
+    EXPECT_GE(itemsShown * 3, itemsChecked * 2) << itemsShown << " of " << itemsChecked << " items show their picture" << misses;
 
     // The name label over the character: glyphs in the label's colour on the field.
     Engine::GameObject* label = rt.Find("PlayerName");

@@ -65,6 +65,7 @@ struct Hud {
         Engine::Services s;
         auto p = std::make_unique<GameTests::CountingPrefs>();
         prefs = p.get();
+        GameTests::PastFirstStart(*p->inner);  // the first-start slides would cover the HUD
         s.preferences = std::move(p);
         auto c = std::make_unique<Engine::ScriptedClock>(GameTests::At("2026-05-01T10:00:00"));
         clock = c.get();
