@@ -72,7 +72,6 @@ DialogWindows BuildDialogWindows(Engine::Runtime& rt, GameManager& gm) {
     windows.nameInput->openAnime = Part<TweenAnimation>(*name, "windowObj");
     windows.nameInput->inputField = Part<Engine::InputField>(*name, "windowObj/panel/inputField");
     windows.nameInput->decideButton = Part<Engine::Button>(*name, "windowObj/panel/decideButton");
-    gm.NameInput = windows.nameInput;
 
     Engine::GameObject* dialog = Window(rt, "UI/CommonDialog", camera);
     windows.commonDialog = dialog->AddComponent<CommonDialog>();

@@ -8,6 +8,7 @@
 #include "field/CameraManager.h"
 #include "field/FieldObject.h"
 #include "ui/GachaMenu.h"
+#include "ui/UIManager.h"
 
 namespace Velbrook::Content {
 
@@ -52,6 +53,7 @@ void BuildGachaMenu(Engine::Runtime& rt, GameManager& gm) {
     menu->buttonText = Part(root, "windowObj/gachaButton/buttonText").gameObject()->GetComponent<Engine::Text>();
     menu->gachaObj = machine;
     menu->gachaPos = machine->transform().position() + kGachaView;
+    if (gm.UIManager) gm.UIManager->gachaMenu = menu;  // the HUD's drawer toggles it
 }
 
 }  // namespace Velbrook::Content

@@ -14,6 +14,7 @@
 #include "camp/CampGroup.h"
 #include "camp/CampManager.h"
 #include "game/GameManager.h"
+#include "ui/UIManager.h"
 #include "game/MasterManager.h"
 #include "game/MaterialMaster.h"
 #include "online/AdsShow.h"
@@ -103,8 +104,12 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     BuildField(rt, *gm);
     BuildHud(rt, *gm);
     BuildGachaMenu(rt, *gm);
-    BuildCollectionMenu(rt);
-    BuildDialogWindows(rt, *gm);
+    CollectionMenu* book = BuildCollectionMenu(rt);
+    const DialogWindows windows = BuildDialogWindows(rt, *gm);
+    // The HUD holds the book its drawer toggles and the dialog and name window the rest reach.
+    gm->UIManager->collectionMenu = book;
+    gm->UIManager->commonDialog = windows.commonDialog;
+    gm->UIManager->NameInput = windows.nameInput;
 }
 
 }  // namespace Velbrook::Content

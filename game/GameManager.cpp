@@ -16,7 +16,6 @@
 #include "field/CameraManager.h"
 #include "field/ItemSprite.h"
 #include "field/ModelTarget.h"
-#include "ui/NameInput.h"
 #include "game/Saturating.h"
 #include "ui/UIManager.h"
 #include "records/DateStamp.h"
@@ -63,9 +62,9 @@ void GameManager::OnStart() {
     if (UIManager) UIManager->UpdateCamp();
     PlayerName = Engine::Runtime::Current().preferences().GetString(kPlayerNameKey, "");
     // Asked at every start until a name is stored; the window sits under the first-start slides.
-    if (PlayerName.empty() && NameInput) {
+    if (PlayerName.empty() && UIManager && UIManager->NameInput) {
         Engine::Handle<GameManager> self = this;
-        NameInput->Open([self](const std::string& name) {
+        UIManager->NameInput->Open([self](const std::string& name) {
             if (!self) return;
             self->PlayerName = name;
             Engine::Runtime::Current().preferences().SetString(kPlayerNameKey, name);

@@ -30,7 +30,6 @@ class CampBace;
 class CameraManager;
 class ItemSprite;
 class ModelTarget;
-class NameInput;
 class UIManager;
 
 class GameManager : public Singleton<GameManager> {
@@ -47,9 +46,6 @@ public:
     Engine::Handle<Velbrook::CampManager> CampManager;      // set in the scene
     Engine::Handle<Velbrook::CameraManager> CameraManager;  // set in the scene
     Engine::Handle<Velbrook::UIManager> UIManager;          // the HUD; set in the scene
-    // The name window, opened at start while no name is stored; set in the scene. It belongs to
-    // the HUD once the HUD exists.
-    Engine::Handle<Velbrook::NameInput> NameInput;
     std::shared_ptr<PlayerData> playerData;
     std::vector<Engine::Sprite> itemSprites;
     // The field items: those of the scene at its start, plus the ones field objects drop.

@@ -5,6 +5,7 @@
 #include "field/InputExtensions.h"
 #include "game/GameManager.h"
 #include "online/AdsShow.h"
+#include "ui/UIManager.h"
 
 namespace Velbrook {
 
@@ -86,9 +87,11 @@ void GachaMenu::Gacha() {
     ShowNoVideoMessage(kNoVideoMessage);
 }
 
-// FIXME: goes to UIManager::commonDialog->Open(message, close) in single-button mode (its only
-// button just closes it) once the HUD holds the shared dialog; until then the player is told
-// nothing and the message only reaches the log.
-void GachaMenu::ShowNoVideoMessage(const std::string& message) { Engine::Log::Info(message); }
+// The HUD's one dialog, in single-button mode: its button only closes it.
+void GachaMenu::ShowNoVideoMessage(const std::string& message) {
+    Engine::Log::Info(message);
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->UIManager && gm->UIManager->commonDialog) gm->UIManager->commonDialog->Open(message, [] {});
+}
 
 }  // namespace Velbrook

@@ -15,6 +15,12 @@
 namespace Velbrook {
 
 namespace {
+// The order the drawer visits the menus in: the return button closes them in this order.
+constexpr UIManager::Menu kMenus[] = {UIManager::Menu::Collection, UIManager::Menu::Camp, UIManager::Menu::Bag,
+                                      UIManager::Menu::Gacha};
+}  // namespace
+
+namespace {
 
 const Engine::Color kWhite{1, 1, 1, 1};
 const Engine::Color kGreen{0, 1, 0, 1};
@@ -80,8 +86,6 @@ void UIManager::FindParts() {
 
 void UIManager::OnCreate() {
     FindParts();
-    // Each menu the drawer toggles, in Menu order; a menu the HUD lacks is skipped.
-    AddMenu(Menu::Bag, bagMenu);
     WireTouches();
     DrawFilter(false);
     if (menuContent) menuContent->SetActive(false);
@@ -178,23 +182,54 @@ void UIManager::CloseMenu() {
     if (openMenuAnimation) openMenuAnimation->PlayWait(true, closed);
     else closed();
     // Every menu, open or not: a Close() also ends what the menu started (edits, the camera).
-    for (const MenuSlot& slot : menus)
-        if (slot.close) slot.close();
+    for (Menu m : kMenus) CloseOne(m);
     PlaySE(1);
 }
 
+bool UIManager::Has(Menu menu) const {
+    switch (menu) {
+        case Menu::Collection: return static_cast<bool>(collectionMenu);
+        case Menu::Camp: return false;
+        case Menu::Bag: return static_cast<bool>(bagMenu);
+        case Menu::Gacha: return static_cast<bool>(gachaMenu);
+    }
+    return false;
+}
+
 bool UIManager::IsOpen(Menu menu) const {
-    const MenuSlot& slot = menus[static_cast<size_t>(menu)];
-    return slot.isOpen && slot.isOpen();
+    switch (menu) {
+        case Menu::Collection: return collectionMenu && collectionMenu->IsOpen();
+        case Menu::Camp: return false;
+        case Menu::Bag: return bagMenu && bagMenu->IsOpen();
+        case Menu::Gacha: return gachaMenu && gachaMenu->IsOpen();
+    }
+    return false;
+}
+
+void UIManager::OpenOne(Menu menu) {
+    switch (menu) {
+        case Menu::Collection: if (collectionMenu) collectionMenu->Open(); break;
+        case Menu::Camp: break;
+        case Menu::Bag: if (bagMenu) bagMenu->Open(); break;
+        case Menu::Gacha: if (gachaMenu) gachaMenu->Open(); break;
+    }
+}
+
+void UIManager::CloseOne(Menu menu) {
+    switch (menu) {
+        case Menu::Collection: if (collectionMenu) collectionMenu->Close(); break;
+        case Menu::Camp: break;
+        case Menu::Bag: if (bagMenu) bagMenu->Close(); break;
+        case Menu::Gacha: if (gachaMenu) gachaMenu->Close(); break;
+    }
 }
 
 void UIManager::Toggle(Menu menu) {
-    for (size_t i = 0; i < menus.size(); ++i)
-        if (i != static_cast<size_t>(menu) && IsOpen(static_cast<Menu>(i))) menus[i].close();
-    const MenuSlot& slot = menus[static_cast<size_t>(menu)];
-    if (!slot.open) return;
-    if (slot.isOpen()) slot.close();
-    else slot.open();
+    for (Menu m : kMenus)
+        if (m != menu && IsOpen(m)) CloseOne(m);
+    if (!Has(menu)) return;
+    if (IsOpen(menu)) CloseOne(menu);
+    else OpenOne(menu);
 }
 
 // ------------------------------------------------------------------ edit pop-up

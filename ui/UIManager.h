@@ -6,7 +6,6 @@
 //
 // Its widgets are children of its own object, found by name at creation (see kParts in the
 // source): each field is the object or widget of that name.
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +18,10 @@
 #include "engine/ui/Text.h"
 #include "records/PlayerData.h"
 #include "ui/BagMenu.h"
+#include "ui/CollectionMenu.h"
+#include "ui/CommonDialog.h"
+#include "ui/GachaMenu.h"
+#include "ui/NameInput.h"
 #include "ui/TweenAnimation.h"
 
 namespace Velbrook {
@@ -40,6 +43,7 @@ public:
     Engine::Handle<Engine::Image> menuButton;
     Engine::Handle<Engine::Image> returnButton;
     Engine::Handle<Engine::GameObject> menuContent;
+    Engine::Handle<Velbrook::CollectionMenu> collectionMenu;
     Engine::Handle<Engine::Image> collectionButton;
     Engine::Handle<Engine::Image> campButton;
     Engine::Handle<Velbrook::BagMenu> bagMenu;
@@ -49,10 +53,13 @@ public:
     Engine::Handle<Engine::Image> editRotate;
     Engine::Handle<Engine::Image> editChange;
     Engine::Handle<Engine::Image> editDelete;
+    Engine::Handle<Velbrook::GachaMenu> gachaMenu;
     Engine::Handle<Engine::Image> gachaButton;
     bool isMove = false;
     Engine::Handle<TweenAnimation> tweenMatEffect;
     Engine::Handle<Engine::Text> matEffectText;
+    Engine::Handle<Velbrook::NameInput> NameInput;        // opened by the game manager on first start
+    Engine::Handle<Velbrook::CommonDialog> commonDialog;  // every message dialog of the game
     Engine::Handle<Engine::Image> shareButton;  // the control that starts Share()
 
     // The four menus the drawer toggles, in the order their buttons and the return button visit
@@ -92,19 +99,11 @@ protected:
     void OnUpdate() override;
 
 private:
-    // What the drawer needs of a menu; empty functions for a menu the HUD does not have.
-    struct MenuSlot {
-        std::function<bool()> isOpen;
-        std::function<void()> open, close;
-    };
-    std::array<MenuSlot, 4> menus;
-
-    template <class M>
-    void AddMenu(Menu which, const Engine::Handle<M>& menu) {
-        menus[static_cast<size_t>(which)] = {[menu] { return menu && menu->IsOpen(); },
-                                             [menu] { if (menu) menu->Open(); },
-                                             [menu] { if (menu) menu->Close(); }};
-    }
+    // The drawer's reach into each menu, by its field; a menu the HUD has none of (the camp
+    // menu, still to come) neither opens nor reports open. Adding a menu is a case in each.
+    bool Has(Menu menu) const;
+    void OpenOne(Menu menu);
+    void CloseOne(Menu menu);
     void Toggle(Menu menu);
     void FindParts();
     void WireTouches();
