@@ -22,6 +22,8 @@
 #include "field/FieldObject.h"
 #include "field/ItemSprite.h"
 #include "tests/game/GameFixture.h"
+#include "ui/CommonDialog.h"
+#include "ui/UIManager.h"
 #include "ui/GachaMenu.h"
 
 using Engine::ShowResult;
@@ -316,6 +318,14 @@ TEST(GachaMenu, WithNoDrawAndNoVideoThePressOnlyTellsThePlayerThatNoVideoIsAvail
     g.front->RunFor(1, kFrame);
     EXPECT_EQ(g.bank(), 0);
     EXPECT_EQ(g.label(), kVideoOffer);
+    // The player reads it in the HUD's dialog, with its one button.
+    Velbrook::CommonDialog& dialog = *g.gm().UIManager->commonDialog;
+    ASSERT_TRUE(dialog.windowObj->activeInHierarchy());
+    EXPECT_EQ(dialog.messageText->text,
+              "ひょうじできる広こくがありません。\nしばらく時間をおいてからもう一度押してみてください。\n"
+              "（日によっては数時間から数日かかることがあります。）");
+    EXPECT_TRUE(dialog.singleButton->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(dialog.yesButton->gameObject()->activeInHierarchy());
 }
 
 // Guards against a window that keeps taking touches while hidden (the field under it would stop

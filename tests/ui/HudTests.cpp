@@ -257,6 +257,31 @@ TEST(HudDrawer, MenuButtonsToggleTheirMenuCloseTheOthersAndReturnClosesEveryMenu
     EXPECT_EQ(h.gm().CameraManager->state, Velbrook::CameraManager::State::Normal);
 }
 
+// Guards against a drawer whose collection or lottery button opens nothing, leaves two menus open
+// at once, or a return button that leaves one of them open.
+TEST(HudDrawer, TheCollectionAndLotteryButtonsOpenTheirWindowsOneAtATime) {
+    Hud h;
+    h.Frames(1);
+    ASSERT_TRUE(h.ui().collectionMenu && h.ui().gachaMenu) << "the HUD holds both windows";
+    h.Click("drawer/menuButton");
+    h.Seconds(0.5);
+    h.Click("menuContent/collectionButton");
+    h.Seconds(0.5);
+    EXPECT_TRUE(h.ui().IsOpen(UIManager::Menu::Collection));
+    h.Click("menuContent/gachaButton");
+    h.Seconds(0.5);
+    EXPECT_TRUE(h.ui().IsOpen(UIManager::Menu::Gacha));
+    EXPECT_FALSE(h.ui().IsOpen(UIManager::Menu::Collection)) << "opening the lottery closed the book";
+    h.Click("menuContent/collectionButton");
+    h.Seconds(0.5);
+    EXPECT_TRUE(h.ui().IsOpen(UIManager::Menu::Collection));
+    EXPECT_FALSE(h.ui().IsOpen(UIManager::Menu::Gacha));
+    h.Click("menuContent/returnButton");
+    h.Seconds(0.5);
+    for (auto m : {UIManager::Menu::Collection, UIManager::Menu::Camp, UIManager::Menu::Bag, UIManager::Menu::Gacha})
+        EXPECT_FALSE(h.ui().IsOpen(m)) << static_cast<int>(m);
+}
+
 // ------------------------------------------------------------------ bag window
 
 Velbrook::PlayerData WithBag(std::vector<std::pair<int, int>> entries, int32_t points = 100) {
