@@ -430,3 +430,36 @@ TEST(Scenarios, TheDrawersBagButtonOpensTheBagAndReceivingRunsTheCounterUpToTheN
     EXPECT_EQ(UiAt(closed, "drawer/menuContent"), nullptr);
     EXPECT_NE(UiAt(closed, "drawer/menuButton"), nullptr);
 }
+
+// Guards against the first minutes of a new player breaking anywhere along the way: the slides
+// tapped through, a name typed and decided, the character filling the bag by itself, the bag
+// window reached from the drawer and emptied into the collection, the counter ending on the new
+// total, and a restart that asks for neither slides nor name again. new_player.jsonl plays it
+// through the program from an empty profile.
+TEST(Scenarios, ANewPlayerPassesTheSlidesNamesThemselvesGathersEmptiesTheBagAndSeesTheTotal) {
+    PlayResult r = Play(Scenario("new_player.jsonl"), "--scene game_01");
+    ASSERT_EQ(r.status, 0) << r.raw << r.err;
+    ASSERT_EQ(r.dumps.size(), 8u) << r.raw;
+    const json& before = r.dumps[0]["record"];
+    int carried = 0;
+    for (const json& e : before["bagData"]) carried += e["num"].get<int>();
+    EXPECT_EQ(carried, 7) << "40 s of walking fill the level-1 bag";
+    EXPECT_EQ((*UiAt(r.dumps[1], "BagMenu/windowObj/countText"))["text"], "007 / 007");
+
+    const int points = r.dumps[2]["points"].get<int>();
+    EXPECT_GT(points, 0);
+    const json& after = r.dumps[3]["record"];
+    int collected = 0;
+    for (const json& e : after["itemData"]) collected += e["num"].get<int>();
+    EXPECT_EQ(collected, carried) << "the whole bag went into the collection";
+    EXPECT_EQ((*UiAt(r.dumps[4], "status/matNum"))["text"], std::to_string(points)) << "the counter ran up to the total";
+    EXPECT_EQ(r.dumps[5]["prefs"]["PLAYER_NAME_KEY"], "ミラ");
+    EXPECT_EQ(r.dumps[5]["prefs"]["TUTORIAL_KEY"], 1);
+
+    for (const json& e : r.dumps[6]["ui"]) {
+        const std::string path = e["path"].get<std::string>();
+        EXPECT_NE(path.rfind("Tutorial/", 0), 0u) << "no slides after a restart: " << path;
+        EXPECT_NE(path.rfind("NameInput/", 0), 0u) << "no name window after a restart: " << path;
+    }
+    EXPECT_EQ(r.dumps[7]["points"], points) << "the restart read the saved total";
+}
