@@ -1,5 +1,7 @@
 #include "records/RecordJson.h"
 
+#include "engine/core/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -297,23 +299,6 @@ private:
         return std::string(s.substr(start, pos - start));
     }
 
-    static void Utf8(std::string& out, uint32_t cp) {
-        if (cp < 0x80) out.push_back(static_cast<char>(cp));
-        else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-        } else {
-            out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
-        }
-    }
-
     uint32_t Hex4() {
         if (s.size() - pos < 4) Fail("bad \\u escape");
         uint32_t v = 0;
@@ -388,7 +373,7 @@ private:
                     }
                     // A lone surrogate has no UTF-8 form; the platform's encoder stores U+FFFD.
                     if (cp >= 0xd800 && cp <= 0xdfff) cp = 0xfffd;
-                    Utf8(out, cp);
+                    Engine::Utf8::Append(out, static_cast<char32_t>(cp));
                     break;
                 }
                 default: Fail("bad escape");

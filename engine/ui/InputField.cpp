@@ -9,7 +9,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace Engine {
 

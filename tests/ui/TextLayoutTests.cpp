@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/TextLayout.h"
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 using namespace Engine;
 

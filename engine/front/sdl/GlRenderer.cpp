@@ -24,7 +24,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
-#include "engine/ui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace Engine {
 

@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 in the UI layer: texts are stored as UTF-8, edited and measured in code points.
+// UTF-8: texts are stored as UTF-8, edited and measured in code points.
 // Malformed bytes decode as U+FFFD one byte at a time, so every byte string has a length and
 // nothing reads past its end.
 #include <string>
