@@ -22,6 +22,10 @@ struct Game {
         clock = c.get();
         s.clock = std::move(c);
         s.random = std::make_unique<Engine::Random>(1);
+        // A player past the first start: the slides and the name window are built but closed.
+        s.preferences = Engine::NewMemoryPreferences();
+        (void)s.preferences->SetString("PLAYER_NAME_KEY", "Mira");
+        (void)s.preferences->SetInt("TUTORIAL_KEY", 1);
         rt = std::make_unique<Engine::Runtime>(std::move(s));
         front = std::make_unique<Engine::HeadlessFront>(*rt, clock);
         Velbrook::Content::Register(*rt);
@@ -54,8 +58,8 @@ void BM_GameFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
 
-// The game scene standing still with the collection book open over it: half the kinds found and
-// the info panel shown. The book's grid refresh runs once a second, so one frame in 60 carries it.
+// The game scene standing still with the HUD and every window built and the collection book
+// open over it: half the kinds found and the info panel shown. The book's grid refresh runs once a second, so one frame in 60 carries it.
 void BM_GameFrameCollectionOpen(benchmark::State& state) {
     Engine::Log::SetMinimumLevel(Engine::LogLevel::Warning);
     Game g;
