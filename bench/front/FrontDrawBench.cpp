@@ -1,4 +1,5 @@
-// The GL draw of one frame of game_01 (the field with its few hundred items, the camp, the HUD)
+// The GL draw of one frame of game_01 (the field with its few hundred items, the camp, and the HUD
+// with the collection book open, or neither)
 // at the designed 900 x 1600, GL finished before the clock stops: what the front end adds to a
 // frame on top of the game's own update. Runs offscreen (SDL_VIDEODRIVER=offscreen) unless the
 // environment picks a driver.
@@ -9,9 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "program/App.h"
 #include "engine/core/Log.h"
 #include "engine/front/sdl/SdlFront.h"
+#include "engine/services/PreferencesStore.h"
+#include "game/GameManager.h"
+#include "program/App.h"
+#include "ui/CollectionMenu.h"
 
 namespace {
 
@@ -22,6 +26,13 @@ void BM_DrawGameFrame(benchmark::State& state) {
     options.dataDir = (std::filesystem::temp_directory_path() / ("velbrook-bench-front-" + std::to_string(::getpid()))).string();
     std::filesystem::remove_all(options.dataDir);
     options.scene = "game_01";
+    {
+        // A player past the first start, so that the slides are not drawn over everything.
+        std::filesystem::create_directories(options.dataDir);
+        auto prefs = Engine::OpenSqlitePreferences(options.dataDir);
+        if (prefs) (void)(*prefs)->SetString("PLAYER_NAME_KEY", "Mira");
+        if (prefs) (void)(*prefs)->SetInt("TUTORIAL_KEY", 1);
+    }
     auto app = Velbrook::Cli::App::Create(options, /*scriptedClock=*/true);
     if (!app) {
         state.SkipWithError(app.error().c_str());
@@ -40,12 +51,36 @@ void BM_DrawGameFrame(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 30; ++i) (*front)->Step(1.0 / 60.0);
+    Engine::Runtime& rt = (*app)->runtime();
+    if (state.range(2) == 0) {
+        // The same frame without the HUD and the book: the field and the name label only.
+        for (const char* canvas : {"GameHUD", "CollectionCanvas"})
+            if (Engine::GameObject* o = rt.Find(canvas)) o->SetActive(false);
+    } else {
+        // The HUD with the collection book open over it, half the kinds found.
+        auto* gm = rt.FindObjectOfType<Velbrook::GameManager>();
+        auto* book = rt.FindObjectOfType<Velbrook::CollectionMenu>(true);
+        if (!gm || !book) {
+            state.SkipWithError("no game manager or collection book in game_01");
+            return;
+        }
+        for (int id = 1; id <= 156; id += 2) gm->AddItem(id, 1);
+        book->Open();
+    }
+    for (int i = 0; i < 60; ++i) (*front)->Step(1.0 / 60.0);
     for (auto _ : state) state.SetIterationTime((*front)->DrawTimed());
     front->reset();
     app->reset();
     std::filesystem::remove_all(options.dataDir);
 }
-BENCHMARK(BM_DrawGameFrame)->Args({900, 1600})->Args({450, 800})->UseManualTime()->Unit(benchmark::kMillisecond);
+// Third argument: 0 without the HUD and the book, 1 with the HUD and the collection book open.
+BENCHMARK(BM_DrawGameFrame)
+    ->Args({900, 1600, 0})
+    ->Args({900, 1600, 1})
+    ->Args({450, 800, 0})
+    ->Args({450, 800, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
