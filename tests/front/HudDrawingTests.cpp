@@ -115,6 +115,51 @@ TEST(HudDrawing, TheCountersGlyphsAreDrawnInsideTheRectangleTheUiDumpGivesForMat
     EXPECT_GT(maxX - minX, cw * 0.5f) << "seven digits and two commas span most of it";
 }
 
+// Guards against a bag window drawn somewhere other than where hit tests and the dump place it,
+// or its fill and rows not drawn: the fill's white digits on the header, a row's dark label on
+// the list, the cream window over the field.
+TEST(HudDrawing, TheBagWindowsFillAndRowsAreDrawnWhereTheUiDumpPlacesThem) {
+    Window w;
+    ASSERT_TRUE(w.ok());
+    w.Frames(2);
+    Velbrook::GameManager* gm = Velbrook::GameManager::Instance();
+    ASSERT_TRUE(gm);
+    for (int id : {5, 5, 12}) gm->AddBag(id);
+    gm->UIManager->OpenBag();
+    w.Frames(90);  // its opening animation and a refresh of the list
+    const auto dump = nlohmann::json::parse(Velbrook::Cli::DumpUi(w.app->runtime()));
+    nlohmann::json fill, label, window;
+    std::string fillText;
+    for (const auto& e : dump["ui"]) {
+        const std::string path = e["path"];
+        if (path == "GameHUD/BagMenu/windowObj/countText") {
+            fill = e["rect"];
+            fillText = e["text"];
+        }
+        if (path == "GameHUD/BagMenu/windowObj") window = e["rect"];
+        if (label.is_null() && path.ends_with("/label")) label = e["rect"];
+    }
+    ASSERT_FALSE(fill.is_null()) << dump;
+    ASSERT_FALSE(label.is_null()) << "no row shown: " << dump;
+    ASSERT_FALSE(window.is_null()) << dump;
+    EXPECT_EQ(fillText, "003 / 007");
+    const Engine::FramePixels p = w.front->ReadPixels();
+    auto count = [&](const nlohmann::json& r, auto&& pick) {
+        int n = 0;
+        for (int y = static_cast<int>(r[1].get<float>()); y < static_cast<int>(r[1].get<float>() + r[3].get<float>()); ++y)
+            for (int x = static_cast<int>(r[0].get<float>()); x < static_cast<int>(r[0].get<float>() + r[2].get<float>()); ++x)
+                if (x >= 0 && y >= 0 && x < p.width && y < p.height && pick(p.At(x, y))) ++n;
+        return n;
+    };
+    const int white = count(fill, [](const uint8_t* c) { return c[0] > 230 && c[1] > 230 && c[2] > 230; });
+    EXPECT_GT(white, 100) << "the fill's digits in " << fill;
+    const int ink = count(label, [](const uint8_t* c) { return c[0] < 140 && c[1] < 120 && c[2] < 100; });
+    EXPECT_GT(ink, 50) << "the first row's label in " << label;
+    const uint8_t* middle = p.At(static_cast<int>(window[0].get<float>() + 8), static_cast<int>(window[1].get<float>() + 8));
+    EXPECT_GT(middle[0], 230) << "the window's cream, not the field's green, inside its corner";
+    EXPECT_GT(middle[2], 200);
+}
+
 // Guards against a share capture that is never written by the window, or written before the
 // frame was drawn (an empty or black picture).
 TEST(HudDrawing, TheWindowsShareCaptureIsThePictureItDrew) {
