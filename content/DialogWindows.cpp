@@ -62,7 +62,7 @@ Engine::Camera* MainCamera(Engine::Runtime& rt) {
 
 }  // namespace
 
-DialogWindows BuildDialogWindows(Engine::Runtime& rt, GameManager& gm) {
+DialogWindows BuildDialogWindows(Engine::Runtime& rt) {
     Engine::Camera* camera = MainCamera(rt);
     DialogWindows windows;
 

@@ -20,8 +20,8 @@ struct DialogWindows {
 };
 
 // Builds the three windows at the scene's root, wires their components to their parts, scales
-// them from the 900 x 1600 design over the main camera's picture, and gives the game manager
-// the name window it opens at start. A layout that does not build stops the program.
-DialogWindows BuildDialogWindows(Engine::Runtime& runtime, GameManager& gm);
+// them from the 900 x 1600 design over the main camera's picture; the scene hands the dialog and
+// the name window to the HUD. A layout that does not build stops the program.
+DialogWindows BuildDialogWindows(Engine::Runtime& runtime);
 
 }  // namespace Velbrook::Content

@@ -105,7 +105,7 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     BuildHud(rt, *gm);
     BuildGachaMenu(rt, *gm);
     CollectionMenu* book = BuildCollectionMenu(rt);
-    const DialogWindows windows = BuildDialogWindows(rt, *gm);
+    const DialogWindows windows = BuildDialogWindows(rt);
     // The HUD holds the book its drawer toggles and the dialog and name window the rest reach.
     gm->UIManager->collectionMenu = book;
     gm->UIManager->commonDialog = windows.commonDialog;

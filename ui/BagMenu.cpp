@@ -65,14 +65,7 @@ void BagMenu::Close() {
     GameManager* gm = GameManager::Instance();
     if (gm && gm->CameraManager) gm->CameraManager->SetNormal();
     if (!IsOpen()) return;
-    Engine::Handle<BagMenu> me = this;
-    auto hide = [me] {
-        if (!me) return;
-        if (me->lineObj) me->lineObj->SetActive(false);
-        if (me->windowObj) me->windowObj->SetActive(false);
-    };
-    if (openAnime) openAnime->PlayWait(true, hide);
-    else hide();
+    PlayBackwardThenHide(openAnime.Get(), {lineObj, windowObj});
 }
 
 void BagMenu::OnUpdate() {

@@ -59,19 +59,8 @@ void CollectionMenu::Close() {
             if (!seen) record.getData->Add(id);
         }
     }
-    if (infoObj->activeInHierarchy()) {
-        Engine::Handle<Engine::GameObject> info = infoObj;
-        infoAnime->PlayWait(true, [info] {
-            if (info) info->SetActive(false);
-        });
-    }
-    if (IsOpen()) {
-        Engine::Handle<Engine::GameObject> line = lineObj, window = windowObj;
-        openAnime->PlayWait(true, [line, window] {
-            if (line) line->SetActive(false);
-            if (window) window->SetActive(false);
-        });
-    }
+    if (infoObj->activeInHierarchy()) PlayBackwardThenHide(infoAnime.Get(), {infoObj});
+    if (IsOpen()) PlayBackwardThenHide(openAnime.Get(), {lineObj, windowObj});
 }
 
 int32_t CollectionMenu::KindCount() {

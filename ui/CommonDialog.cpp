@@ -39,12 +39,7 @@ void CommonDialog::Wire(Engine::Button* button, std::function<void()> action) {
 
 void CommonDialog::Close() {
     if (!windowObj || !windowObj->activeSelf()) return;
-    Engine::Handle<Engine::GameObject> window = windowObj;
-    auto hide = [window] {
-        if (window) window->SetActive(false);
-    };
-    if (openAnime) openAnime->PlayWait(true, hide);
-    else hide();
+    PlayBackwardThenHide(openAnime.Get(), {windowObj});
 }
 
 }  // namespace Velbrook

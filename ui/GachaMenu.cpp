@@ -48,14 +48,7 @@ void GachaMenu::Open() {
 
 void GachaMenu::Close() {
     if (!IsOpen()) return;
-    Engine::Handle<GachaMenu> self(this);
-    auto hide = [self] {
-        if (!self) return;
-        if (self->lineObj) self->lineObj->SetActive(false);
-        if (self->windowObj) self->windowObj->SetActive(false);
-    };
-    if (openAnime) openAnime->PlayWait(true, hide);
-    else hide();
+    PlayBackwardThenHide(openAnime.Get(), {lineObj, windowObj});
 }
 
 // The press does not look at whether the machine is still playing: the banked draws replace the

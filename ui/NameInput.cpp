@@ -30,12 +30,7 @@ void NameInput::Decide() {
     auto act = action;
     act(name);
     if (!windowObj || !windowObj->activeSelf()) return;
-    Engine::Handle<Engine::GameObject> window = windowObj;
-    auto hide = [window] {
-        if (window) window->SetActive(false);
-    };
-    if (openAnime) openAnime->PlayWait(true, hide);
-    else hide();
+    PlayBackwardThenHide(openAnime.Get(), {windowObj});
 }
 
 }  // namespace Velbrook

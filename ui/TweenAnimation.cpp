@@ -48,4 +48,13 @@ Engine::Routine TweenAnimation::WaitIdle(std::function<void()> act) {
     if (self && act) act();
 }
 
+void PlayBackwardThenHide(TweenAnimation* anime, std::vector<Engine::Handle<Engine::GameObject>> objects) {
+    auto hide = [objects = std::move(objects)] {
+        for (const auto& o : objects)
+            if (o) o->SetActive(false);
+    };
+    if (anime) anime->PlayWait(true, std::move(hide));
+    else hide();
+}
+
 }  // namespace Velbrook

@@ -47,4 +47,8 @@ private:
     Engine::Routine WaitIdle(std::function<void()> act);
 };
 
+// How every window closes: `anime` (if any) played backward, then `objects` hidden when it has
+// ended; without an animation they are hidden at once. Objects gone by then are skipped.
+void PlayBackwardThenHide(TweenAnimation* anime, std::vector<Engine::Handle<Engine::GameObject>> objects);
+
 }  // namespace Velbrook

@@ -18,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/GameManager.h"
 #include "ui/CollectionMenu.h"
+#include "tests/game/GameFixture.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ TEST(CollectionBookDrawing, TheOpenBookShowsFoundPicturesLockedCellsMarksAndACli
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Engine::Services services;
     services.preferences = Engine::NewMemoryPreferences();
-    // Past the first start: its slides and name window would cover the book.
-    (void)services.preferences->SetString("PLAYER_NAME_KEY", "Mira");
-    (void)services.preferences->SetInt("TUTORIAL_KEY", 1);
+    GameTests::PastFirstStart(*services.preferences);  // its slides and name window would cover the book
     Engine::Runtime rt{std::move(services)};
     Velbrook::Content::Register(rt);
     Engine::SdlFrontSettings settings;

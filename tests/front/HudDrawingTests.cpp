@@ -20,6 +20,7 @@
 #include "program/App.h"
 #include "program/ScenarioSteps.h"
 #include "ui/UIManager.h"
+#include "tests/game/GameFixture.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ struct Window {
             std::filesystem::create_directories(dir);
             auto prefs = Engine::OpenSqlitePreferences(dir);
             EXPECT_TRUE(prefs) << (prefs ? "" : prefs.error());
-            if (prefs) (void)(*prefs)->SetString("PLAYER_NAME_KEY", "Mira");
-            if (prefs) (void)(*prefs)->SetInt("TUTORIAL_KEY", 1);
+            if (prefs) GameTests::PastFirstStart(**prefs);
         }
         auto created = Velbrook::Cli::App::Create(options, /*scriptedClock=*/true);
         EXPECT_TRUE(created) << (created ? "" : created.error());
