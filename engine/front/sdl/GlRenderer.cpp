@@ -521,10 +521,16 @@ void GlRenderer::DrawUi() {
     uiBatchTexture = whiteTexture;
     uiClip.reset();
     glDisable(GL_SCISSOR_TEST);
+    // Each graphic's canvas is looked up once a frame (a walk up its parents), in hierarchy order.
+    std::vector<std::pair<Canvas*, Graphic*>> drawn;
+    drawn.reserve(graphics.size());
+    for (Graphic* g : graphics)
+        if (g->enabled)
+            if (Canvas* c = g->canvas()) drawn.emplace_back(c, g);
     for (Canvas* canvas : canvases) {
         const float scale = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
-        for (Graphic* g : graphics) {
-            if (!g->enabled || g->canvas() != canvas) continue;
+        for (const auto& [on, g] : drawn) {
+            if (on != canvas) continue;
             const std::optional<Rect> clip = RectMask2D::ClipRectOf(*g->gameObject());
             if (clip && (clip->width <= 0 || clip->height <= 0)) continue;  // masked away
             SetClip(clip);
