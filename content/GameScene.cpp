@@ -13,6 +13,7 @@
 #include "camp/CampBace.h"
 #include "camp/CampGroup.h"
 #include "camp/CampManager.h"
+#include "deco/DecoManager.h"
 #include "game/GameManager.h"
 #include "ui/UIManager.h"
 #include "game/MasterManager.h"
@@ -92,13 +93,19 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     auto* campManager = campRoot->AddComponent<CampManager>();
     auto* group = rt.CreateObject("CampGroup", &campRoot->transform())->AddComponent<CampGroup>();
     group->uniqueID = 1;
-    group->pos = {0, 14, -12};  // the camera's standpoint while the camp is edited
+    // The camera's standpoint while the camp is edited: the camp sits in the upper half of the
+    // picture, clear of the camp window over the lower half.
+    group->pos = {0, 14, -15.5};
     group->decoPos = {0, 0, 0};
     for (const auto& plan : kBuildings) group->camps.emplace_back(BuildBuilding(rt, &campRoot->transform(), plan));
+
+    // Standing decorations are made under it, at the camp's origin.
+    auto* decoManager = rt.CreateObject("Decorations", &campRoot->transform())->AddComponent<DecoManager>();
 
     auto* gm = rt.CreateObject("GameManager", &managers->transform())->AddComponent<GameManager>();
     gm->MasterManager = master;
     gm->CampManager = campManager;
+    gm->DecoManager = decoManager;
     gm->AdsShow_ = rt.CreateObject("AdsShow", &managers->transform())->AddComponent<AdsShow>();
 
     BuildField(rt, *gm);

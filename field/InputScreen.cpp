@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "camp/CampManager.h"
+#include "deco/DecoManager.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
@@ -39,7 +40,7 @@ void InputScreen::OnDragScreen(Engine::Vector2 delta) {
         power.y = 0;
         time = 1;
         if (gm->CampManager) gm->CampManager->SetEditDrag(power);
-        // FIXME: decoration edits take the same drag once the decoration manager exists.
+        if (gm->DecoManager) gm->DecoManager->SetEditDrag(power);
         return;
     }
     power = -v * DragSpeed * cam->transform().position().y * 0.4f;

@@ -7,6 +7,7 @@
 #include "records/LocalDataCreater.h"
 #include "camp/CampBace.h"
 #include "camp/CampManager.h"
+#include "deco/DecoManager.h"
 #include "engine/core/Check.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -113,6 +114,7 @@ void GameManager::ReadPlayerData() {
     GrantOfflineProgress();
     CheckGachaTime();
     if (CampManager) CampManager->ReadCampData(*playerData);
+    if (DecoManager) DecoManager->SetupDeco(playerData->decoData);
     UpdateUI();
     loadComplete = true;
     if (keepInMemory) SavePlayerData();
@@ -179,6 +181,7 @@ void GameManager::CheckGachaTime() {
 void GameManager::SavePlayerData() {
     if (!loadComplete) return;
     if (CampManager) playerData->campData = CampManager->GetCampData();
+    if (DecoManager) playerData->decoData = DecoManager->GetDecoData();
     playerData->saveTime = DateStamp::FromTime(Engine::Runtime::Current().clock().Now());
     LocalDataCreater store(Engine::Runtime::Current().preferences());
     lastSaveRefused = !store.Save(kSaveKey, *playerData);
@@ -421,9 +424,53 @@ const Engine::Sprite* GameManager::GetItemSprite(const std::string& sprite) cons
 
 // ------------------------------------------------------------------ edit entry points
 
-void GameManager::StartCampEdit(CampBace*) {
-    // Editing starts only while the camp menu is in its editing mode; until the camp menu exists
-    // that mode cannot be entered, so a touch on a building starts nothing.
+bool GameManager::CampMenuEditing() const { return UIManager && UIManager->IsCampEdit(); }
+
+void GameManager::StartCampEdit(CampBace* campBace) {
+    if (!CampMenuEditing()) return;
+    EndDecoEdit();
+    if (!CampManager) return;
+    CampManager->SetEditCamp(campBace);
+    CampGroup* group = CampManager->GetEditGroup();
+    if (!group || !group->GetEditCamp()) return;
+    if (CameraManager) CameraManager->SetEdit(group->GetEditPos());
+    CheckCameraArea();
+    UIManager->SetEditStart();
+    if (UIManager->campMenu) UIManager->campMenu->SetCampMenu();
+}
+
+void GameManager::StartDecoEdit() {
+    if (!CampMenuEditing()) return;
+    EndCampEdit();
+    EndDecoEdit();
+    CampGroup* group = CampManager ? CampManager->GetFirstGroup() : nullptr;
+    if (!group || !DecoManager) return;
+    DecoManager->StartEdit(group->uniqueID);
+    if (CameraManager) CameraManager->SetEdit(group->GetEditPos());
+    // Without a decoration to select the edit state and the camera move stay, the pop-up does not.
+    if (!DecoManager->GetEditDeco(group->uniqueID)) return;
+    UIManager->SetEditStart();
+    if (UIManager->campMenu) UIManager->campMenu->SetDecoMenu();
+}
+
+void GameManager::StartDecoEdit(DecoBase* deco) {
+    if (!CampMenuEditing()) return;
+    EndCampEdit();
+    if (!DecoManager) return;
+    DecoManager->EndEdit();
+    DecoManager->StartEdit(deco);
+    // Decorations are edited from the first group's standpoint, whichever group they stand by.
+    if (CameraManager)
+        if (CampGroup* first = CampManager ? CampManager->GetFirstGroup() : nullptr) CameraManager->SetEdit(first->GetEditPos());
+    UIManager->SetEditStart();
+    if (UIManager->campMenu) UIManager->campMenu->SetDecoMenu();
+}
+
+void GameManager::EndDecoEdit() {
+    if (DecoManager) DecoManager->EndEdit();
+    if (CameraManager) CameraManager->SetNormal();
+    if (UIManager) UIManager->EndCampEdit();
+    TargetModel(nullptr);
 }
 
 void GameManager::CheckCameraArea() {

@@ -28,6 +28,8 @@ class AdsShow;
 class CampManager;
 class CampBace;
 class CameraManager;
+class DecoBase;
+class DecoManager;
 class ItemSprite;
 class ModelTarget;
 class UIManager;
@@ -45,6 +47,7 @@ public:
     Engine::Handle<Velbrook::MasterManager> MasterManager;  // set in the scene
     Engine::Handle<Velbrook::CampManager> CampManager;      // set in the scene
     Engine::Handle<Velbrook::CameraManager> CameraManager;  // set in the scene
+    Engine::Handle<Velbrook::DecoManager> DecoManager;      // set in the scene
     Engine::Handle<Velbrook::UIManager> UIManager;          // the HUD; set in the scene
     std::shared_ptr<PlayerData> playerData;
     std::vector<Engine::Sprite> itemSprites;
@@ -92,9 +95,13 @@ public:
     void RemoveMaterial(const Engine::List<std::shared_ptr<MaterialNumData>>& cost);
     const Engine::Sprite* GetItemSprite(const std::string& sprite) const;
 
-    // --- edit entry points
-    void StartCampEdit(CampBace* campBace);
+    // --- edit entry points: at most one of camp editing and decoration editing runs, and only
+    // while the camp menu is in its editing mode (UIManager::IsCampEdit).
+    void StartCampEdit(CampBace* campBace);  // null: the group the camp manager picks
     void EndCampEdit();
+    void StartDecoEdit();  // the first camp group's decorations
+    void StartDecoEdit(DecoBase* deco);
+    void EndDecoEdit();
     // Whether the view's centre lies outside the open area (the HUD's filter overlay); unchanged
     // when the centre ray hits nothing.
     void CheckCameraArea();
@@ -107,6 +114,7 @@ protected:
     void OnPause(bool paused) override;
 
 private:
+    bool CampMenuEditing() const;
     int32_t UnitsToBreakAtOnce(const ItemNumData& item, int32_t materialID, int32_t due) const;
     // The record, which exists from the end of the first ReadPlayerData on (see CompleteRecord).
     // The goods rules run only after it: the scene's start reads the record before any update.

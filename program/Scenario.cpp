@@ -48,7 +48,7 @@ std::string Trim(std::string s) {
 
 class Runner {
 public:
-    Runner(const Options& o, std::ostream& out) : options(o), out(out) {}
+    Runner(const Options& o, std::ostream& out, PictureWriter picture) : options(o), out(out), picture(std::move(picture)) {}
 
     Engine::Result<void> Start() {
         auto created = App::Create(options, true);
@@ -105,6 +105,10 @@ public:
             Pref(step);
         } else if (op == "levelup") {
             LevelUp(Get<std::string>(step, "type"));
+        } else if (op == "screenshot") {
+            if (!picture) throw ScriptError{"screenshot: this build has no desktop front end to draw with"};
+            auto written = picture(app->runtime(), Get<std::string>(step, "file"));
+            if (!written) throw ScriptError{"screenshot: " + written.error()};
         } else {
             throw ScriptError{"unknown op \"" + op + "\""};
         }
@@ -339,13 +343,15 @@ private:
 
     const Options& options;
     std::ostream& out;
+    PictureWriter picture;
     Engine::LogCapture log;
     std::unique_ptr<App> app;
 };
 
 }  // namespace
 
-int RunScenario(const Options& options, const std::string& path, std::ostream& out, std::ostream& err) {
+int RunScenario(const Options& options, const std::string& path, std::ostream& out, std::ostream& err,
+                PictureWriter picture) {
     std::ifstream file;
     std::istream* in = &std::cin;
     if (path != "-") {
@@ -375,7 +381,7 @@ int RunScenario(const Options& options, const std::string& path, std::ostream& o
             return 2;
         }
     }
-    Runner runner(options, out);
+    Runner runner(options, out, std::move(picture));
     if (auto started = runner.Start(); !started) {
         err << "velbrook: " << started.error() << "\n";
         return 1;

@@ -10,7 +10,11 @@
 #include "engine/core/CommandLine.h"
 #include "engine/core/Log.h"
 #ifdef VELBROOK_HAS_DESKTOP
+#include <cstdlib>
+#include <optional>
+
 #include "engine/front/sdl/SdlFront.h"
+#include "engine/render/Screen.h"
 #endif
 
 namespace {
@@ -57,6 +61,37 @@ int RunWindow(const Velbrook::Cli::Options& options) {
     }
     return 0;
 }
+
+// A scenario's screenshot: an offscreen window of the screen's size opened on the runtime, the
+// current state drawn once and written, and the window closed again (the headless run goes on
+// with its own text metrics and capture). Never on the display, whatever SDL_VIDEODRIVER says.
+Engine::Result<void> WriteOffscreenPicture(Engine::Runtime& rt, const std::string& path) {
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto video = saved("SDL_VIDEODRIVER"), audio = saved("SDL_AUDIODRIVER");
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Engine::Result<void> result;
+    {
+        Engine::SdlFrontSettings settings;
+        settings.width = Engine::Screen::width();
+        settings.height = Engine::Screen::height();
+        settings.noDisplay = Engine::NoDisplay::DrawOffscreen;
+        settings.pacing = Engine::Pacing::None;
+        auto front = Engine::SdlFront::Open(rt, settings);
+        if (!front) result = Engine::Fail(front.error());
+        else result = (*front)->SavePng(path);
+    }
+    auto restore = [](const char* name, const std::optional<std::string>& v) {
+        if (v) setenv(name, v->c_str(), 1);
+        else unsetenv(name);
+    };
+    restore("SDL_VIDEODRIVER", video);
+    restore("SDL_AUDIODRIVER", audio);
+    return result;
+}
 #endif
 
 }  // namespace
@@ -79,7 +114,12 @@ int main(int argc, char** argv) {
     Engine::Log::AddSink([](const Engine::LogLine& l) {
         std::fprintf(stderr, "%s\n", Engine::FormatLogLine(l).c_str());
     });
+#ifdef VELBROOK_HAS_DESKTOP
+    if (!options->script.empty())
+        return Velbrook::Cli::RunScenario(*options, options->script, std::cout, std::cerr, WriteOffscreenPicture);
+#else
     if (!options->script.empty()) return Velbrook::Cli::RunScenario(*options, options->script, std::cout, std::cerr);
+#endif
 #ifdef VELBROOK_HAS_DESKTOP
     if (!options->headless) return RunWindow(*options);
 #else

@@ -1,9 +1,11 @@
 #include "ui/UIManager.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "camp/CampBace.h"
 #include "camp/CampManager.h"
+#include "deco/DecoManager.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -82,6 +84,7 @@ void UIManager::FindParts() {
     FindPart(editDelete, self, "campEditMenu/editDelete");
     FindPart(shareButton, self, "shareButton");
     FindPart(bagMenu, self, "BagMenu");
+    FindPart(campMenu, self, "CampMenu");
 }
 
 void UIManager::OnCreate() {
@@ -189,7 +192,7 @@ void UIManager::CloseMenu() {
 bool UIManager::Has(Menu menu) const {
     switch (menu) {
         case Menu::Collection: return static_cast<bool>(collectionMenu);
-        case Menu::Camp: return false;
+        case Menu::Camp: return static_cast<bool>(campMenu);
         case Menu::Bag: return static_cast<bool>(bagMenu);
         case Menu::Gacha: return static_cast<bool>(gachaMenu);
     }
@@ -199,7 +202,7 @@ bool UIManager::Has(Menu menu) const {
 bool UIManager::IsOpen(Menu menu) const {
     switch (menu) {
         case Menu::Collection: return collectionMenu && collectionMenu->IsOpen();
-        case Menu::Camp: return false;
+        case Menu::Camp: return campMenu && campMenu->IsOpen();
         case Menu::Bag: return bagMenu && bagMenu->IsOpen();
         case Menu::Gacha: return gachaMenu && gachaMenu->IsOpen();
     }
@@ -209,7 +212,7 @@ bool UIManager::IsOpen(Menu menu) const {
 void UIManager::OpenOne(Menu menu) {
     switch (menu) {
         case Menu::Collection: if (collectionMenu) collectionMenu->Open(); break;
-        case Menu::Camp: break;
+        case Menu::Camp: if (campMenu) campMenu->Open(); break;
         case Menu::Bag: if (bagMenu) bagMenu->Open(); break;
         case Menu::Gacha: if (gachaMenu) gachaMenu->Open(); break;
     }
@@ -218,7 +221,7 @@ void UIManager::OpenOne(Menu menu) {
 void UIManager::CloseOne(Menu menu) {
     switch (menu) {
         case Menu::Collection: if (collectionMenu) collectionMenu->Close(); break;
-        case Menu::Camp: break;
+        case Menu::Camp: if (campMenu) campMenu->Close(); break;
         case Menu::Bag: if (bagMenu) bagMenu->Close(); break;
         case Menu::Gacha: if (gachaMenu) gachaMenu->Close(); break;
     }
@@ -244,6 +247,12 @@ void UIManager::SetEditMenu(CampBace* camp) {
     if (camp) PlaceEditMenu(camp->transform().position());
 }
 
+void UIManager::SetEditMenu(DecoBase* deco) {
+    if (!deco) return;
+    PlaceEditMenu(deco->transform().position());
+    if (editDelete) editDelete->gameObject()->SetActive(!deco->Changed());
+}
+
 void UIManager::PlaceEditMenu(Engine::Vector3 world) {
     Engine::Camera* cam = Engine::Camera::main();
     if (!cam || !campEditMenu) return;
@@ -256,7 +265,23 @@ void UIManager::PlaceEditMenu(Engine::Vector3 world) {
     const float scale = canvas && canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
     const Engine::Rect area = canvas ? canvas->PixelRect() : Engine::Rect{};
     rect->anchorMin = rect->anchorMax = {0, 0};
-    rect->anchoredPosition = {(screen.x - area.x) / scale, (screen.y - area.y) / scale};
+    // As wide as the buttons it shows (delete and present only over a decoration), with the
+    // margin of the first on both sides.
+    float left = -1, right = 0;
+    for (Engine::Transform* child : campEditMenu->transform().children()) {
+        auto* button = child->gameObject()->GetComponent<Engine::RectTransform>();
+        if (!button || !child->gameObject()->activeSelf()) continue;
+        left = left < 0 ? button->anchoredPosition.x : std::min(left, button->anchoredPosition.x);
+        right = std::max(right, button->anchoredPosition.x + button->sizeDelta.x);
+    }
+    if (left >= 0) rect->sizeDelta.x = right + left;
+    // Kept whole on the picture: over an object near an edge the pop-up would otherwise hang
+    // out of it with buttons nobody can press.
+    auto inside = [](float at, float size, float pivot, float span) {
+        return size <= span ? std::clamp(at, size * pivot, span - size * (1 - pivot)) : at;
+    };
+    rect->anchoredPosition = {inside((screen.x - area.x) / scale, rect->sizeDelta.x, rect->pivot.x, area.width / scale),
+                              inside((screen.y - area.y) / scale, rect->sizeDelta.y, rect->pivot.y, area.height / scale)};
 }
 
 void UIManager::EndCampEdit() {
@@ -268,15 +293,17 @@ void UIManager::EditMove() {
     isMove = !isMove;
     GameManager* gm = GameManager::Instance();
     CampManager* camp = gm ? gm->CampManager.Get() : nullptr;
-    // FIXME: the decoration manager gets the same calls once it exists.
+    DecoManager* decos = gm ? gm->DecoManager.Get() : nullptr;
     if (isMove) {
         Tint(editMove, kGreen);
         Tint(editRotate, kWhite);
         if (camp) camp->SetEditMove();
+        if (decos) decos->SetEditMove();
     } else {
         Tint(editMove, kWhite);
         Tint(editRotate, kWhite);
         if (camp) camp->SetEdit();
+        if (decos) decos->SetEdit();
     }
 }
 
@@ -286,16 +313,20 @@ void UIManager::EditRotate() {
     Tint(editMove, kWhite);
     GameManager* gm = GameManager::Instance();
     if (gm && gm->CampManager) gm->CampManager->SetEditRotate();
+    if (gm && gm->DecoManager) gm->DecoManager->SetEditRotate();
 }
 
 void UIManager::EditChange() {
     GameManager* gm = GameManager::Instance();
     CampManager* camp = gm ? gm->CampManager.Get() : nullptr;
+    DecoManager* decos = gm ? gm->DecoManager.Get() : nullptr;
     if (camp) camp->SetEditChange();
+    if (decos) decos->SetEditChange();
     isMove = false;
     Tint(editMove, kWhite);
     Tint(editRotate, kWhite);
     if (camp) camp->SetEdit();
+    if (decos) decos->SetEdit();
 }
 
 // ------------------------------------------------------------------ share

@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "records/PlayerData.h"
 #include "ui/BagMenu.h"
+#include "ui/CampMenu.h"
 #include "ui/CollectionMenu.h"
 #include "ui/CommonDialog.h"
 #include "ui/GachaMenu.h"
@@ -27,6 +28,7 @@
 namespace Velbrook {
 
 class CampBace;
+class DecoBase;
 
 class UIManager : public Engine::Behaviour<UIManager> {
 public:
@@ -46,6 +48,7 @@ public:
     Engine::Handle<Velbrook::CollectionMenu> collectionMenu;
     Engine::Handle<Engine::Image> collectionButton;
     Engine::Handle<Engine::Image> campButton;
+    Engine::Handle<Velbrook::CampMenu> campMenu;
     Engine::Handle<Velbrook::BagMenu> bagMenu;
     Engine::Handle<Engine::Image> bagButton;
     Engine::Handle<Engine::GameObject> campEditMenu;
@@ -74,6 +77,8 @@ public:
     void UpdateCamp();
     void SetEditStart();
     void SetEditMenu(CampBace* camp);
+    // Also shows editDelete exactly while the decoration has no uncommitted move or turn.
+    void SetEditMenu(DecoBase* deco);
     void EndCampEdit();
     void Share();
 
@@ -88,6 +93,9 @@ public:
     void EditRotate();
     void EditChange();
 
+    // The camp menu is in one of its pages: the only time a building or decoration edit starts.
+    bool IsCampEdit() const { return campMenu && campMenu->IsEdit(); }
+
     // Whether the menu is open; false for a menu the HUD has none of.
     bool IsOpen(Menu menu) const;
 
@@ -99,8 +107,8 @@ protected:
     void OnUpdate() override;
 
 private:
-    // The drawer's reach into each menu, by its field; a menu the HUD has none of (the camp
-    // menu, still to come) neither opens nor reports open. Adding a menu is a case in each.
+    // The drawer's reach into each menu, by its field; a menu the HUD has none of neither opens
+    // nor reports open. Adding a menu is a case in each.
     bool Has(Menu menu) const;
     void OpenOne(Menu menu);
     void CloseOne(Menu menu);

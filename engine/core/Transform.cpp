@@ -45,6 +45,20 @@ bool Transform::IsChildOf(const Transform* other) const {
     return false;
 }
 
+int Transform::GetSiblingIndex() const {
+    if (!parentTransform) return 0;
+    const auto& siblings = parentTransform->childList;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parentTransform) return;
+    auto& siblings = parentTransform->childList;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    const int at = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + at, this);
+}
+
 bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parentTransform) return true;
     if (newParent && newParent->IsChildOf(this)) return false;

@@ -57,6 +57,10 @@ public:
     const std::vector<Transform*>& children() const { return childList; }
     int childCount() const { return static_cast<int>(childList.size()); }
     Transform* GetChild(int index) const { return childList.at(static_cast<size_t>(index)); }
+    // Position among the parent's children, which is the order the UI draws and picks siblings
+    // in (later on top). A root is always at 0 and does not move.
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);  // clamped to the children there are
     // The first child (depth-first) with this name, or null. A name with "/" is a path of direct
     // children instead, one segment per level ("button/point"), as windows find their rows' parts.
     Transform* Find(const std::string& name) const;
