@@ -13,6 +13,7 @@
 #include "records/RecordJson.h"
 #include "program/App.h"
 #include "program/ScenarioSteps.h"
+#include "deco/DecoManager.h"
 #include "camp/CampManager.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Input.h"
@@ -176,6 +177,8 @@ private:
                 }
             s << "]}\n";
             out << s.str();
+        } else if (what == "deco") {
+            DumpDeco();
         } else if (what == "items") {
             DumpItems();
         } else if (what == "player") {
@@ -339,6 +342,29 @@ private:
         GameManager* gm = Game();
         if (!gm->CampManager) throw ScriptError{"the game scene has no camp"};
         if (CampBace* camp = gm->CampManager->GetCamp(t)) camp->LevelUp();
+    }
+
+    void DumpDeco() {
+        GameManager* gm = Game();
+        if (!gm->DecoManager) throw ScriptError{"the game scene has no decorations"};
+        const DecoManager& decos = *gm->DecoManager;
+        static const char* const kStates[] = {"Normal", "Edit", "Pos", "Rotate"};
+        std::ostringstream s;
+        s << "{\"deco\":{\"state\":\"" << (decos.IsEdit() ? "Edit" : "Normal")
+          << "\",\"editingGroupID\":" << decos.editingGroupID << ",\"standing\":[";
+        bool first = true;
+        for (const auto& d : decos.editDecoList) {
+            if (!d) continue;
+            s << (first ? "" : ",") << "{\"decoID\":" << d->decoID << ",\"campGroupID\":" << d->campGroupID
+              << ",\"editPos\":" << Vec(d->editPos) << ",\"editRotate\":" << FormatSingle(d->editRotate)
+              << ",\"currentState\":\"" << kStates[static_cast<int>(d->currentState)] << "\",\"changed\":"
+              << (d->Changed() ? "true" : "false") << ",\"position\":" << Vec(d->transform().position()) << "}";
+            first = false;
+        }
+        s << "],\"stock\":[";
+        for (size_t i = 0; i < decos.stockDecoList.size(); ++i) s << (i ? "," : "") << decos.stockDecoList[i];
+        s << "]}}\n";
+        out << s.str();
     }
 
     const Options& options;
