@@ -49,4 +49,91 @@ std::shared_ptr<const Mesh> Mesh::Cylinder(float radius, float height, int segme
     return m;
 }
 
+namespace {
+
+// A ring of `segments` vertices at height y, starting on +x and turning towards +z, as the
+// cylinder's: the windings below rely on that direction.
+void AddRing(Mesh& m, float radius, float y, int segments) {
+    for (int i = 0; i < segments; ++i) {
+        float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(segments);
+        m.vertices.push_back({radius * std::cos(a), y, radius * std::sin(a)});
+    }
+}
+
+// The band between a lower and an upper ring of the same count, facing outwards.
+void AddBand(Mesh& m, int lower, int upper, int segments) {
+    for (int i = 0; i < segments; ++i) {
+        int j = (i + 1) % segments;
+        m.triangles.insert(m.triangles.end(), {lower + i, upper + i, upper + j, lower + i, upper + j, lower + j});
+    }
+}
+
+// A fan from a point to a ring: `above` when the point lies above the ring (a tip or a top
+// cap), facing outwards either way.
+void AddFan(Mesh& m, int point, int ring, int segments, bool above) {
+    for (int i = 0; i < segments; ++i) {
+        int j = (i + 1) % segments;
+        if (above)
+            m.triangles.insert(m.triangles.end(), {ring + i, point, ring + j});
+        else
+            m.triangles.insert(m.triangles.end(), {point, ring + i, ring + j});
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const Mesh> Mesh::Cone(float radius, float height, int segments, float topRadius) {
+    segments = std::max(segments, 3);
+    auto m = std::make_shared<Mesh>();
+    m->name = topRadius > 0 ? "Frustum" : "Cone";
+    AddRing(*m, radius, 0, segments);
+    int bottom = static_cast<int>(m->vertices.size());
+    m->vertices.push_back({0, 0, 0});
+    AddFan(*m, bottom, 0, segments, false);
+    if (topRadius > 0) {
+        int upper = static_cast<int>(m->vertices.size());
+        AddRing(*m, topRadius, height, segments);
+        AddBand(*m, 0, upper, segments);
+        int top = static_cast<int>(m->vertices.size());
+        m->vertices.push_back({0, height, 0});
+        AddFan(*m, top, upper, segments, true);
+    } else {
+        int tip = static_cast<int>(m->vertices.size());
+        m->vertices.push_back({0, height, 0});
+        AddFan(*m, tip, 0, segments, true);
+    }
+    return m;
+}
+
+std::shared_ptr<const Mesh> Mesh::Sphere(float radius, int segments, int rings) {
+    segments = std::max(segments, 3);
+    rings = std::max(rings, 2);
+    auto m = std::make_shared<Mesh>();
+    m->name = "Sphere";
+    m->vertices.push_back({0, radius, 0});
+    m->vertices.push_back({0, -radius, 0});
+    // Rings from the top down; ring k sits at the polar angle pi k / rings.
+    for (int k = 1; k < rings; ++k) {
+        float polar = kPi * static_cast<float>(k) / static_cast<float>(rings);
+        AddRing(*m, radius * std::sin(polar), radius * std::cos(polar), segments);
+    }
+    auto ring = [&](int k) { return 2 + (k - 1) * segments; };
+    AddFan(*m, 0, ring(1), segments, true);
+    for (int k = 1; k + 1 < rings; ++k) AddBand(*m, ring(k + 1), ring(k), segments);
+    AddFan(*m, 1, ring(rings - 1), segments, false);
+    return m;
+}
+
+std::shared_ptr<const Mesh> Mesh::Wedge(Vector3 size) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "Wedge";
+    Vector3 h = size * 0.5f;
+    // Per end (0 at -x, 3 at +x): the bottom edge's near (-z) and far (+z) corners, the ridge.
+    for (float x : {-h.x, h.x}) m->vertices.insert(m->vertices.end(), {{x, -h.y, -h.z}, {x, -h.y, h.z}, {x, h.y, 0}});
+    m->triangles = {0, 1, 2, 3, 5, 4,                    // the ends
+                    0, 4, 1, 0, 3, 4,                    // the bottom
+                    0, 5, 3, 0, 2, 5, 1, 5, 2, 1, 4, 5};  // the near and far slopes
+    return m;
+}
+
 }  // namespace Engine

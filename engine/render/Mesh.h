@@ -23,6 +23,15 @@ struct Mesh {
     static std::shared_ptr<const Mesh> Box(Vector3 size);
     // An upright cylinder standing on y = 0, with `segments` sides (at least 3).
     static std::shared_ptr<const Mesh> Cylinder(float radius, float height, int segments = 12);
+    // An upright cone standing on y = 0 with its tip at `height`; a positive topRadius cuts it
+    // flat there instead (a frustum, which may also widen upwards).
+    static std::shared_ptr<const Mesh> Cone(float radius, float height, int segments = 12, float topRadius = 0);
+    // A sphere centred on the origin: `segments` (at least 3) around, `rings` (at least 2) bands
+    // from pole to pole, one vertex at each pole.
+    static std::shared_ptr<const Mesh> Sphere(float radius, int segments = 12, int rings = 6);
+    // A triangular prism centred on its bounding box: the bottom a size.x by size.z rectangle,
+    // the two slopes meeting in a ridge along x at the top (a roof, a tent).
+    static std::shared_ptr<const Mesh> Wedge(Vector3 size);
 };
 
 }  // namespace Engine
