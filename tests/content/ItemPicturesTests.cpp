@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "field/ItemSprite.h"
+#include "tests/content/PngHeader.h"
 #include "tests/game/GameFixture.h"
 
 namespace fs = std::filesystem;
@@ -23,31 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFolder = "Items/Textures/Item";
-
-struct PngHeader {
-    bool signature = false;
-    uint32_t width = 0, height = 0;
-    int bitDepth = 0, colourType = 0;
-};
-
-// The signature and the IHDR chunk, which a PNG must start with.
-PngHeader ReadHeader(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char b[29] = {};
-    in.read(reinterpret_cast<char*>(b), sizeof b);
-    PngHeader h;
-    if (in.gcount() != sizeof b) return h;
-    const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    h.signature = std::equal(sig, sig + 8, b) && std::string(reinterpret_cast<char*>(b + 12), 4) == "IHDR";
-    auto be32 = [&](int at) {
-        return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
-    };
-    h.width = be32(16);
-    h.height = be32(20);
-    h.bitDepth = b[24];
-    h.colourType = b[25];
-    return h;
-}
 
 int WarningsAbout(const Engine::LogCapture& log, const std::string& text) {
     int n = 0;
@@ -72,7 +48,7 @@ TEST(ItemPictures, EveryItemIdNamesA128SquareRgbaPngInTheContentFolder) {
         const Engine::Sprite* s = g.rt->resources().LoadSprite(std::string(kFolder) + "/" + name);
         ASSERT_NE(s, nullptr) << name;
         EXPECT_EQ(fs::path(s->imagePath), folder / (name + ".png")) << name;
-        const PngHeader h = ReadHeader(s->imagePath);
+        const ContentTests::PngHeader h = ContentTests::ReadPngHeader(s->imagePath);
         EXPECT_TRUE(h.signature) << name;
         EXPECT_EQ(h.width, 128u) << name;
         EXPECT_EQ(h.height, 128u) << name;
