@@ -1,10 +1,14 @@
 #include "content/GameScene.h"
 
+#include <map>
+#include <string>
+
 #include "content/CollectionContent.h"
 #include "content/DialogWindows.h"
 #include "content/FieldContent.h"
 #include "content/GachaMenuContent.h"
 #include "content/HudContent.h"
+#include "content/Icons.h"
 
 #include "app/SceneManager.h"
 #include "engine/nav/NavMeshObstacle.h"
@@ -31,16 +35,35 @@ struct BuildingPlan {
     Engine::Vector3 position;  // metres, on the ground around the camp's centre
     float turn;                // degrees about the vertical axis
     std::vector<int32_t> lookLevels;
+    uint32_t iconColour;  // a look's icon when its file is missing
 };
 
 // The camp's buildings stand around the origin; each has a few looks that take over as it grows.
 const BuildingPlan kBuildings[] = {
-    {"Chest", CampType::Chest, 1, {-2.5f, 0, 1.0f}, 0, {1, 5, 10, 20}},
-    {"Goods", CampType::Goods, 2, {2.5f, 0, 1.0f}, 0, {1, 5, 10, 20}},
-    {"Oar", CampType::Oar, 3, {0, 0, -2.5f}, 180, {1, 5, 10, 20, 30}},
+    {"Chest", CampType::Chest, 1, {-2.5f, 0, 1.0f}, 0, {1, 5, 10, 20}, 0xdbad80ffu},
+    {"Goods", CampType::Goods, 2, {2.5f, 0, 1.0f}, 0, {1, 5, 10, 20}, 0xf28585ffu},
+    {"Oar", CampType::Oar, 3, {0, 0, -2.5f}, 180, {1, 5, 10, 20, 30}, 0xccc9d9ffu},
 };
 
-CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const BuildingPlan& plan) {
+// The camp menu's icon of each look, "Camp_<Building>_Lv<level>", drawn by
+// content/Camp/generate_camp_icons.py.
+constexpr const char* kCampIconFolder = "Camp/Textures";
+
+std::string LookName(const BuildingPlan& plan, int32_t level) {
+    return std::string(plan.name) + "_Lv" + std::to_string(level);
+}
+
+std::map<std::string, Engine::Sprite> CampIcons(const Engine::Resources& resources) {
+    std::vector<IconWish> wishes;
+    for (const auto& plan : kBuildings)
+        for (int32_t level : plan.lookLevels) wishes.push_back({"Camp_" + LookName(plan, level), plan.iconColour});
+    std::map<std::string, Engine::Sprite> icons;
+    for (Engine::Sprite& s : LoadIcons(resources, kCampIconFolder, wishes, "camp icons")) icons[s.name] = std::move(s);
+    return icons;
+}
+
+CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const BuildingPlan& plan,
+                        const std::map<std::string, Engine::Sprite>& icons) {
     Engine::GameObject* obj = rt.CreateObject(plan.name, parent);
     obj->tag = "Item";  // touchable: the picker hands taps to its CampBace
     auto* box = obj->AddComponent<Engine::BoxCollider>();
@@ -56,7 +79,7 @@ CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const Bu
     camp->uniqueID = plan.uniqueID;
     for (int32_t level : plan.lookLevels) {
         // A look is its own object under the building, switched on for its levels.
-        std::string lookName = std::string(plan.name) + "_Lv" + std::to_string(level);
+        const std::string lookName = LookName(plan, level);
         Engine::GameObject* look = rt.CreateObject(lookName, &obj->transform());
         look->SetActive(false);
         // Placeholder art: a block that grows with the look's level.
@@ -67,7 +90,7 @@ CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const Bu
         CampModel model;
         model.level = level;
         model.model = look;
-        model.texture.name = "Camp_" + lookName;
+        model.texture = icons.at("Camp_" + lookName);
         camp->modelList.push_back(model);
     }
     return camp;
@@ -97,7 +120,9 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     // picture, clear of the camp window over the lower half.
     group->pos = {0, 14, -15.5};
     group->decoPos = {0, 0, 0};
-    for (const auto& plan : kBuildings) group->camps.emplace_back(BuildBuilding(rt, &campRoot->transform(), plan));
+    const auto icons = CampIcons(rt.resources());
+    for (const auto& plan : kBuildings)
+        group->camps.emplace_back(BuildBuilding(rt, &campRoot->transform(), plan, icons));
 
     // Standing decorations are made under it, at the camp's origin.
     auto* decoManager = rt.CreateObject("Decorations", &campRoot->transform())->AddComponent<DecoManager>();
