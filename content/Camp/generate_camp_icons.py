@@ -31,6 +31,7 @@ from generate_deco_icons import (BLOSSOM, CORAL, CREAM, DARK_WOOD, INK, IRON, LA
                                  PALE_STONE, PEACH, PINK, SKY, SNOW, STONE, WOOD)
 
 GOLD = (0.98, 0.80, 0.36)
+ROCK = (0.68, 0.66, 0.75)  # darker than the decorations' stone: the menu's rows are pale
 YAW, PITCH = -30, 26
 
 
@@ -200,7 +201,7 @@ GOODS = {1: goods_1, 5: goods_5, 10: goods_10, 20: goods_20}
 # The ore works: a rock pile, a mine with a cart, a drill tower, at last a whole works.
 
 def rocks(m, spots):
-    for (x, z, s), c in zip(spots, [STONE, PALE_STONE, STONE, PALE_STONE, STONE, PALE_STONE, STONE]):
+    for (x, z, s), c in zip(spots, [ROCK, STONE, ROCK, STONE, ROCK, STONE, ROCK]):
         m.ball(c, (x, s * 0.3, z), (s, s * 0.8, s * 0.9))
 
 
@@ -239,8 +240,8 @@ def cart(m, at, load):
 
 def mine_mouth(m, w, h):
     """A rock mound with a timbered opening, facing the camera."""
-    m.ball(STONE, (0, 0.1, 0.35), (w * 1.5, h * 2.0, 1.1))
-    m.ball(PALE_STONE, (-w * 0.55, 0.05, 0.2), (w * 0.7, h * 1.2, 0.8))
+    m.ball(ROCK, (0, 0.1, 0.35), (w * 1.5, h * 2.0, 1.1))
+    m.ball(STONE, (-w * 0.55, 0.05, 0.2), (w * 0.7, h * 1.2, 0.8))
     m.box(INK, (0, h / 2, -0.16), (w * 0.6, h, 0.04))
     for x in (-w * 0.33, w * 0.33):
         m.box(WOOD, (x, h / 2, -0.2), (0.08, h, 0.08))
@@ -268,10 +269,10 @@ def derrick(m, at, h, w, wheel=None):
 
 
 def oar_1(m):
-    rocks(m, [(0, 0, 0.5), (-0.3, 0.15, 0.36), (0.28, 0.12, 0.34), (0.05, -0.25, 0.3)])
-    crystal(m, (0.14, 0.05, -0.2), SKY, 0.3, -12)
-    crystal(m, (-0.05, 0.03, -0.28), LAVENDER, 0.2, 14)
-    pickaxe(m, (0.46, 0, -0.12))
+    rocks(m, [(0, 0.05, 0.62), (-0.36, 0.2, 0.44), (0.34, 0.16, 0.42), (-0.1, -0.28, 0.34)])
+    crystal(m, (0.18, 0.02, -0.3), SKY, 0.36, -12)
+    crystal(m, (0.3, 0.02, -0.22), LAVENDER, 0.24, 18)
+    pickaxe(m, (0.56, 0, -0.12))
 
 
 def oar_5(m):
@@ -338,11 +339,10 @@ def main(argv):
             build(models[level])
         common = deco.fit(models.values(), YAW, PITCH)[0]
         for level, model in models.items():
-            # Between the largest look's scale and the look's own (two fifths of the way, on a
-            # log scale): a first look still fills a good part of its icon, and each next one
-            # stands bigger.
+            # Halfway between the largest look's scale and the look's own, on a log scale: a first
+            # look still fills a good part of its icon, and each next one stands bigger.
             own, mid_x, mid_y = deco.fit([model], YAW, PITCH)
-            view = (common ** 0.6 * own ** 0.4, mid_x, mid_y)
+            view = (math.sqrt(common * own), mid_x, mid_y)
             over = sparkles(extras[level]) if level in extras else None
             with open(os.path.join(args.out, f"Camp_{name}_Lv{level}.png"), "wb") as f:
                 f.write(deco.render(model, YAW, PITCH, over, view))
