@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/CollectionContent.h"
+#include "content/DecoContent.h"
 #include "content/DialogWindows.h"
 #include "content/FieldContent.h"
 #include "content/GachaMenuContent.h"
@@ -126,6 +127,7 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
 
     // Standing decorations are made under it, at the camp's origin.
     auto* decoManager = rt.CreateObject("Decorations", &campRoot->transform())->AddComponent<DecoManager>();
+    decoManager->decoList = BuildDecoCatalogue(rt);
 
     auto* gm = rt.CreateObject("GameManager", &managers->transform())->AddComponent<GameManager>();
     gm->MasterManager = master;

@@ -4,12 +4,29 @@
 #include "engine/core/Check.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Text.h"
 #include "field/CameraManager.h"
 #include "ui/BagMenu.h"
 #include "ui/CampMenu.h"
 #include "ui/UIManager.h"
 
 namespace Velbrook::Content {
+
+namespace {
+
+// The camp page's rows in the camp window's order, named as CampMenu finds them.
+struct CampRowText {
+    const char* name;
+    const char* title;
+    const char* info;
+};
+const CampRowText kCampRows[] = {
+    {"Oar", "採掘場", "ひらけた土地が広がる"},
+    {"Goods", "道具屋", "バッグに入る数が増える"},
+    {"Chest", "宝箱", "毎分のポイントが増える"},
+};
+
+}  // namespace
 
 void BuildHud(Engine::Runtime& rt, GameManager& gm) {
     auto hud = BuildUi(rt, "UI/HUD", nullptr);
@@ -31,6 +48,15 @@ void BuildHud(Engine::Runtime& rt, GameManager& gm) {
     Engine::Transform* popUp = root->transform().Find("campEditMenu");
     VELBROOK_CHECK(popUp, "UI/HUD has no campEditMenu");
     (*camp)->transform().SetSiblingIndex(popUp->GetSiblingIndex());
+    Engine::Transform* rows = (*camp)->transform().Find("windowObj/campObj/rows");
+    Engine::GameObject* rowTemplate = rt.resources().LoadTemplate("UI/CampRow");
+    VELBROOK_CHECK(rows && rowTemplate, "UI/CampMenu has no camp rows or no row template");
+    for (const CampRowText& r : kCampRows) {
+        Engine::GameObject* row = rt.Instantiate(*rowTemplate, rows);
+        row->name = r.name;
+        row->transform().Find("title")->gameObject()->GetComponent<Engine::Text>()->text = r.title;
+        row->transform().Find("info")->gameObject()->GetComponent<Engine::Text>()->text = r.info;
+    }
     auto* campMenu = (*camp)->AddComponent<CampMenu>();
     // The pop-up's delete and present buttons are the HUD's; the camp window handles their presses.
     auto popUpButton = [popUp](const char* name) {

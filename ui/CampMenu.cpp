@@ -55,6 +55,10 @@ void FindPart(Engine::Handle<T>& field, Engine::GameObject& root, const char* pa
     else field = obj->GetComponent<T>();
 }
 
+// The tab of the page shown takes the page's colour, as if the page hung from it.
+const Engine::Color kTabShown{0.984f, 0.953f, 0.886f, 1};  // #fbf3e2
+const Engine::Color kTabBehind{0.945f, 0.863f, 0.706f, 1};  // #f1dcb4
+
 const CampType kCampRowTypes[3] = {CampType::Oar, CampType::Goods, CampType::Chest};
 
 }  // namespace
@@ -67,7 +71,7 @@ void CampMenu::FindParts() {
     if (!openAnime) openAnime = self.GetComponent<TweenAnimation>();
     find(allpoint, "windowObj/campObj/allpoint");
     for (size_t i = 0; i < camps.size(); ++i) {
-        const std::string path = std::string("windowObj/campObj/") + kCampRowNames[i];
+        const std::string path = std::string("windowObj/campObj/rows/") + kCampRowNames[i];
         find(camps[i], path.c_str());
     }
     find(campObj, "windowObj/campObj");
@@ -161,6 +165,7 @@ void CampMenu::SetCampMenu() {
     Show(editDelete, false);
     Show(editPresent, false);
     state = State::Camp;
+    TintTabs();
 }
 
 void CampMenu::SetDecoMenu() {
@@ -171,6 +176,12 @@ void CampMenu::SetDecoMenu() {
     Show(decoObj, true);
     Show(editDelete, true);
     state = State::Deco;
+    TintTabs();
+}
+
+void CampMenu::TintTabs() {
+    if (campButtorn) campButtorn->color = state == State::Camp ? kTabShown : kTabBehind;
+    if (decoButtorn) decoButtorn->color = state == State::Deco ? kTabShown : kTabBehind;
 }
 
 void CampMenu::OnUpdate() {

@@ -65,6 +65,9 @@ public:
     void UpdateDeco();
     // The sent-presents page's rows come with the online features; the page itself is empty.
     void SetUpPresent() {}
+    // A decoration row's buy and place buttons; each refuses silently what cannot be done.
+    void Buy(int32_t decoID);
+    void Place(int32_t decoID);
 
 protected:
     void OnCreate() override;
@@ -74,8 +77,7 @@ private:
     void FindParts();
     void WireTouches();
     void UpdateCamp();
-    void Buy(int32_t decoID);
-    void Place(int32_t decoID);
+    void TintTabs();
     void DeleteEdited();
 };
 

@@ -8,12 +8,16 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "tests/content/PngHeader.h"
 
 using nlohmann::json;
 
@@ -33,8 +37,11 @@ std::string TempDir() {
     return d.string();
 }
 
-PlayResult Play(const std::string& script, const std::string& extra = "") {
+// `prepare` runs on the fresh profile folder before the game starts on it.
+PlayResult Play(const std::string& script, const std::string& extra = "",
+                const std::function<void(const std::string& dir)>& prepare = {}) {
     std::string dir = TempDir();
+    if (prepare) prepare(dir);
     std::string cmd = std::string(VELBROOK_BINARY) + " --headless --seed 1 --data-dir " + dir + " " + extra +
                       " --script " + script + " 2>" + dir + ".err";
     PlayResult r;
@@ -462,4 +469,75 @@ TEST(Scenarios, ANewPlayerPassesTheSlidesNamesThemselvesGathersEmptiesTheBagAndS
         EXPECT_NE(path.rfind("NameInput/", 0), 0u) << "no name window after a restart: " << path;
     }
     EXPECT_EQ(r.dumps[7]["points"], points) << "the restart read the saved total";
+}
+
+// A player with 2,000 points furnishes the camp from the camp window: levels the goods stand up,
+// buys a flower bed, moves and turns it and confirms, buys a lantern and puts it away; after a
+// pause and a restart the bed stands where it was confirmed and the lantern is in the stock.
+TEST(Scenarios, TheCampWindowLevelsUpBuysPlacesAndStocksDecorationsThatSurviveARestart) {
+    auto withPoints = [](const std::string& dir) {
+        std::filesystem::create_directories(dir);
+        json record = {{"bagData", json::array()}, {"decoData", json::array()}, {"gachaCount", 0},
+                       {"gachaTime", 0}, {"getData", json::array()}, {"itemData", json::array()},
+                       {"materialData", {{{"materialMasterID", 1}, {"num", 2000}}}}, {"openCount", 0},
+                       {"saveTime", 0}, {"campData", json::array()}};
+        for (int id : {1, 2, 3})
+            record["campData"].push_back({{"editRotate", 0}, {"editX", 0}, {"editY", 0}, {"level", 1}, {"uniqueID", id}});
+        std::ofstream(dir + ".json") << record.dump();
+        const std::string put = std::string(VELBROOK_SAVE_TOOL) + " put --data-dir " + dir + " " + dir + ".json";
+        ASSERT_EQ(std::system(put.c_str()), 0) << put;
+        std::filesystem::remove(dir + ".json");
+    };
+    // The committed script, and a picture of its end drawn offscreen.
+    const std::filesystem::path picture = std::filesystem::temp_directory_path() / ("velbrook-camp-" + std::to_string(::getpid()) + ".png");
+    const std::string script = picture.string() + ".jsonl";
+    {
+        std::ifstream in(Scenario("camp_furnish.jsonl"));
+        std::ofstream out(script);
+        out << "{\"op\":\"pref\",\"key\":\"PLAYER_NAME_KEY\",\"string\":\"Mira\"}\n"
+            << "{\"op\":\"pref\",\"key\":\"TUTORIAL_KEY\",\"int\":1}\n"
+            << in.rdbuf() << "{\"op\":\"screenshot\",\"file\":\"" << picture.string() << "\"}\n";
+    }
+    // The picture opens GL in the program; the driver's thread-local allocations outlive the leak
+    // checker of the sanitizer build.
+    const char* const asan = std::getenv("ASAN_OPTIONS");
+    const std::string kept = asan ? asan : "";
+    setenv("ASAN_OPTIONS", (kept.empty() ? "detect_leaks=0" : kept + ":detect_leaks=0").c_str(), 1);
+    PlayResult r = Play(script, "--scene game_01", withPoints);
+    if (asan) setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+    std::filesystem::remove(script);
+    ASSERT_EQ(r.status, 0) << r.raw << r.err;
+    ASSERT_EQ(r.dumps.size(), 8u) << r.raw;
+
+    EXPECT_EQ(r.dumps[0]["camp"][1]["level"], 2) << "the goods stand's level-up button";
+    EXPECT_EQ(r.dumps[1]["points"], 1900);
+
+    const json& moved = r.dumps[2]["deco"];
+    ASSERT_EQ(moved["standing"].size(), 1u) << "the bought flower bed stands, selected";
+    EXPECT_EQ(moved["standing"][0]["decoID"], 1);
+    EXPECT_EQ(moved["standing"][0]["changed"], true);
+    EXPECT_EQ(moved["standing"][0]["editRotate"], 90);
+    const double x = moved["standing"][0]["editPos"][0].get<double>();
+    EXPECT_GT(x, 0.2) << "a drag to the right moved it right";
+    EXPECT_EQ(r.dumps[3]["deco"]["standing"][0]["changed"], false) << "confirmed";
+
+    const json& stocked = r.dumps[4]["deco"];
+    ASSERT_EQ(stocked["standing"].size(), 1u);
+    EXPECT_EQ(stocked["stock"], json::array({2})) << "the lantern went into the stock";
+    EXPECT_EQ(r.dumps[5]["points"], 1900 - 300 - 450);
+
+    const json& after = r.dumps[6]["deco"];
+    ASSERT_EQ(after["standing"].size(), 1u) << r.raw;
+    EXPECT_EQ(after["standing"][0]["decoID"], 1);
+    EXPECT_NEAR(after["standing"][0]["position"][0].get<double>(), x, 1e-4);
+    EXPECT_EQ(after["standing"][0]["editRotate"], 90);
+    EXPECT_EQ(after["stock"], json::array({2}));
+    EXPECT_EQ(r.dumps[7]["camp"][1]["level"], 2);
+
+    const ContentTests::PngHeader png = ContentTests::ReadPngHeader(picture);
+    EXPECT_TRUE(png.signature) << picture;
+    EXPECT_EQ(png.width, 900u);
+    EXPECT_EQ(png.height, 1600u);
+    std::filesystem::remove(picture);
 }

@@ -71,7 +71,7 @@ Velbrook::PlayerData Levels(int32_t oar, int32_t goods, int32_t chest) {
     return p;
 }
 
-const std::string kRow = "windowObj/campObj/";
+const std::string kRow = "windowObj/campObj/rows/";
 
 }  // namespace
 
@@ -106,9 +106,9 @@ TEST(CampMenuPage, RowsShowLevelsPricesWithoutGroupingAndTheCoverThatSaysWhy) {
                 EXPECT_EQ(g.Text(row + "button/lock/lock_text"), r.cover);
             }
         }
-        EXPECT_EQ(g.Text(kRow + "allpoint"), Velbrook::UIManager::FormatPoints(points));
+        EXPECT_EQ(g.Text("windowObj/campObj/allpoint"), Velbrook::UIManager::FormatPoints(points));
     }
-    EXPECT_EQ(g.Text(kRow + "allpoint"), "12,345") << "the total groups its digits";
+    EXPECT_EQ(g.Text("windowObj/campObj/allpoint"), "12,345") << "the total groups its digits";
     auto* icon = g.menu().camps[2]->transform().Find("icon")->gameObject()->GetComponent<Engine::Image>();
     ASSERT_TRUE(icon->sprite);
     EXPECT_EQ(icon->sprite->name, g.building(CampType::Chest).GetNowTexture().name) << "the chest's look for level 10";
@@ -160,4 +160,114 @@ TEST(CampMenuWindow, OpeningStartsTheCampEditAndClosingEndsEveryEdit) {
     EXPECT_FALSE(g.ui().IsCampEdit());
     EXPECT_FALSE(g.camp().IsEdit());
     EXPECT_FALSE(g.ui().campEditMenu->activeSelf());
+}
+
+namespace {
+
+// Row i of the decoration page, by the shipped catalogue's order.
+std::string DecoRow(const Camp& g, size_t i) {
+    return "Deco" + std::to_string(const_cast<Camp&>(g).decos().decoList.at(i).uniqueID) + "/";
+}
+
+Velbrook::PlayerData WithDecorations(int32_t id, int standing, int stocked) {
+    Velbrook::PlayerData p = Levels(1, 1, 1);
+    p.decoData = Velbrook::NewRecordList<Velbrook::DecoSaveData>();
+    for (int i = 0; i < standing + stocked; ++i) {
+        auto d = std::make_shared<Velbrook::DecoSaveData>();
+        d->stock = i >= standing;
+        d->uniqueID = id;
+        d->groupID = 1;
+        d->editX = static_cast<float>(i % 5) * 1.5f - 3;
+        d->editY = 6 + static_cast<float>(i / 5) * 1.5f;
+        p.decoData->Add(d);
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST(CampMenuDecorations, RowsShowPlacedOverOwnedAndLockWhatCannotBeDone) {
+    Camp g(WithDecorations(1, 3, 7));
+    g.Open();
+    g.Click("tabs/decoButtorn");
+    g.SetPoints(1000000);
+    const std::string first = "windowObj/decoObj/scroll/viewport/content/" + DecoRow(g, 0);
+    const std::string second = "windowObj/decoObj/scroll/viewport/content/" + DecoRow(g, 1);
+    EXPECT_EQ(g.Text(first + "title"), g.decos().decoList[0].decoName);
+    EXPECT_EQ(g.Text(first + "button/point"), std::to_string(g.decos().decoList[0].point));
+    EXPECT_EQ(g.Text(first + "button2/space"), "3 / 10");
+    EXPECT_TRUE(g.Shown(first + "button/lock")) << "ten owned: no more, whatever the points";
+    EXPECT_FALSE(g.Shown(first + "button2/lock")) << "seven in stock to set up";
+    EXPECT_EQ(g.Text(second + "button2/space"), "0 / 0");
+    EXPECT_FALSE(g.Shown(second + "button/lock"));
+    EXPECT_TRUE(g.Shown(second + "button2/lock")) << "nothing in stock";
+
+    const int32_t price = g.decos().decoList[1].point;
+    g.SetPoints(price - 1);
+    EXPECT_TRUE(g.Shown(second + "button/lock")) << "one point short";
+    for (size_t i = 0; i < g.decos().decoList.size(); ++i) {
+        const int32_t point = g.decos().decoList[i].point;
+        EXPECT_EQ(g.Text("windowObj/decoObj/scroll/viewport/content/" + DecoRow(g, i) + "button/point"), std::to_string(point))
+            << "prices carry no digit grouping";
+    }
+    EXPECT_GE(g.decos().decoList.back().point, 10000) << "the catalogue has a price that grouping would change";
+}
+
+TEST(CampMenuDecorations, BuyingChargesAndSelectsPlacingTakesFromStockAndRefusalsCostNothing) {
+    Camp g(WithDecorations(1, 3, 7));
+    g.Open();
+    g.Click("tabs/decoButtorn");
+    const Velbrook::DecoData& bench = g.decos().decoList[1];
+    g.SetPoints(bench.point);
+    const std::string second = DecoRow(g, 1);
+    g.Click(second + "button/level");
+    EXPECT_EQ(g.gm().GetPoint(), 0);
+    ASSERT_EQ(g.decos().GetEditDecoCount(bench.uniqueID), 1);
+    Velbrook::DecoBase* bought = g.decos().GetEditDeco();
+    ASSERT_NE(bought, nullptr) << "the new decoration is selected";
+    EXPECT_EQ(bought->decoID, bench.uniqueID);
+    EXPECT_EQ(g.Saved()->decoData->Count(), 11) << "the charge saved the record with the new decoration";
+
+    // Too poor now, and the first decoration is at its limit: neither buy does anything.
+    g.Click(second + "button/level");
+    g.menu().Buy(g.decos().decoList[0].uniqueID);
+    EXPECT_EQ(g.decos().GetEditDecoCount(bench.uniqueID), 1);
+    EXPECT_EQ(g.decos().GetEditDecoCount(g.decos().decoList[0].uniqueID), 3);
+
+    // A decoration that cannot be made costs nothing.
+    g.SetPoints(100000);
+    g.decos().decoList[2].model = nullptr;
+    g.menu().Buy(g.decos().decoList[2].uniqueID);
+    EXPECT_EQ(g.gm().GetPoint(), 100000);
+
+    // The place button sets one up from the stock and selects it; the bench's is locked.
+    g.Click(DecoRow(g, 0) + "button2/level");
+    EXPECT_EQ(g.decos().GetStockDecoCount(g.decos().decoList[0].uniqueID), 6);
+    EXPECT_EQ(g.decos().GetEditDecoCount(g.decos().decoList[0].uniqueID), 4);
+    ASSERT_NE(g.decos().GetEditDeco(), nullptr);
+    EXPECT_EQ(g.decos().GetEditDeco()->decoID, g.decos().decoList[0].uniqueID);
+    EXPECT_FALSE(bought->IsEdit()) << "the earlier selection ended";
+}
+
+TEST(CampMenuDecorations, ClosingUndoesTheUnconfirmedMoveAndTheNextOpeningShowsTheCampPage) {
+    Camp g(WithDecorations(1, 1, 0));
+    g.Open();
+    g.Click("tabs/decoButtorn");
+    Velbrook::DecoBase* d = g.decos().GetEditDeco();
+    ASSERT_NE(d, nullptr) << "the decoration tab selects the group's first decoration";
+    const Engine::Vector3 at = d->editPos;
+    g.Click("campEditMenu/editMove");
+    g.decos().SetEditDrag({-2, 0, 0});
+    ASSERT_NE(d->editPos, at);
+    g.Click("drawer/menuContent/campButton");  // toggles the window shut
+    EXPECT_EQ(d->editPos, at);
+    EXPECT_EQ(d->transform().position(), at);
+    EXPECT_EQ(g.menu().state, CampMenu::State::None);
+    g.Frames(30);
+    EXPECT_FALSE(g.menu().IsOpen());
+    g.Click("menuContent/campButton");
+    g.Frames(30);
+    EXPECT_EQ(g.menu().state, CampMenu::State::Camp);
+    EXPECT_TRUE(g.Shown("windowObj/campObj"));
+    EXPECT_FALSE(g.Shown("windowObj/decoObj"));
 }
