@@ -112,7 +112,9 @@ void CampManager::SetEditRotate() {
     if (state == State::Edit) EditGroup().SetRotate();
 }
 void CampManager::SetEditChange() {
-    if (state == State::Edit) EditGroup().SetChange();
+    if (state != State::Edit) return;
+    EditGroup().SetChange();
+    if (GameManager* gm = GameManager::Instance()) gm->WalkwaysChanged();
 }
 
 void CampManager::EndEdit() {

@@ -78,6 +78,7 @@ DecoBase* DecoManager::CreateDecoBase(int32_t id) {
     }
     DecoBase* deco = MakeStanding(*data);
     if (deco) deco->Setup(data->uniqueID, editingGroupID, group->decoPos.x, group->decoPos.z, 0);
+    if (deco) gm->WalkwaysChanged();
     return deco;
 }
 
@@ -99,6 +100,7 @@ void DecoManager::MoveStock() {
     if (!deco) return;
     stockDecoList.push_back(deco->decoID);
     RemoveStanding(deco);
+    if (GameManager* gm = GameManager::Instance()) gm->WalkwaysChanged();
 }
 
 void DecoManager::StartEdit(int32_t groupID) {
@@ -146,7 +148,10 @@ void DecoManager::SetEditRotate() {
 
 void DecoManager::SetEditChange() {
     if (state != State::Edit) return;
-    if (DecoBase* d = GetEditDeco(editingGroupID)) d->SetEditChange();
+    if (DecoBase* d = GetEditDeco(editingGroupID)) {
+        d->SetEditChange();
+        if (GameManager* gm = GameManager::Instance()) gm->WalkwaysChanged();
+    }
 }
 
 void DecoManager::SetupDeco(const RecordList<DecoSaveData>& data) {

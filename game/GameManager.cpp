@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "field/CameraManager.h"
@@ -74,6 +75,10 @@ void GameManager::OnStart() {
 }
 
 void GameManager::OnUpdate() {
+    if (walkwaysChanged) {
+        walkwaysChanged = false;
+        if (auto* surface = Engine::Runtime::Current().FindObjectOfType<Engine::NavMeshSurface>()) surface->BuildNavMesh();
+    }
     ItemList.erase(std::remove_if(ItemList.begin(), ItemList.end(), [](const auto& h) { return !h; }), ItemList.end());
     // Four visits a frame in turn; with fewer items one is visited several times.
     for (int i = 0; i < 4 && !ItemList.empty(); ++i) {
@@ -115,6 +120,9 @@ void GameManager::ReadPlayerData() {
     CheckGachaTime();
     if (CampManager) CampManager->ReadCampData(*playerData);
     if (DecoManager) DecoManager->SetupDeco(playerData->decoData);
+    // The record may stand buildings and decorations anywhere; the walkways of the scene's start
+    // knew only the scene.
+    WalkwaysChanged();
     UpdateUI();
     loadComplete = true;
     if (keepInMemory) SavePlayerData();

@@ -106,6 +106,10 @@ public:
     // when the centre ray hits nothing.
     void CheckCameraArea();
     bool filterShown = false;
+    // A building or decoration now stands somewhere else, or one came or went: the character's
+    // walkways are built again once, before the next frame's walking (a build takes tens of
+    // milliseconds on the whole field, so only placements a player confirmed ask for one).
+    void WalkwaysChanged() { walkwaysChanged = true; }
 
 protected:
     void OnCreate() override;
@@ -114,6 +118,7 @@ protected:
     void OnPause(bool paused) override;
 
 private:
+    bool walkwaysChanged = false;
     bool CampMenuEditing() const;
     int32_t UnitsToBreakAtOnce(const ItemNumData& item, int32_t materialID, int32_t due) const;
     // The record, which exists from the end of the first ReadPlayerData on (see CompleteRecord).

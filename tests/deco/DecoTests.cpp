@@ -11,6 +11,8 @@
 
 #include "camp/CampGroup.h"
 #include "deco/DecoManager.h"
+#include "engine/nav/NavMeshObstacle.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Input.h"
@@ -35,6 +37,9 @@ Engine::GameObject* Template(Engine::Runtime& rt, const char* name, float turn =
     Engine::GameObject* t = rt.resources().CreateTemplate(std::string("Test/") + name, name);
     t->tag = "Item";
     t->AddComponent<Engine::BoxCollider>()->size = {1, 1, 1};
+    auto* cut = t->AddComponent<Engine::NavMeshObstacle>();
+    cut->center = {0, 0.5f, 0};
+    cut->size = {1, 1, 1};
     t->transform().SetLocalEulerAngles({0, turn, 0});
     return t;
 }
@@ -372,4 +377,24 @@ TEST(DecoEditTest, BuildingsTouchedWithTheWindowClosedStartNothing) {
     EXPECT_FALSE(goods.IsEdit());
     EXPECT_FALSE(g.camp().IsEdit());
     EXPECT_EQ(g.gm().CameraManager->state, Velbrook::CameraManager::State::Normal);
+}
+
+TEST(DecoEditTest, AConfirmedPlacementIsWhatTheCharacterWalksAround) {
+    Decos g;
+    DecoBase* d = g.Place(kLantern, 0, 0);
+    g.OpenCampMenu();
+    g.gm().StartDecoEdit(d);
+    g.ui().EditMove();
+    g.decos().SetEditDrag({-12, 0, -9});  // to (12, 0, 9), open ground
+    const int before = Engine::NavSystem::Get().meshVersion();
+    g.Frames(2);
+    EXPECT_EQ(Engine::NavSystem::Get().meshVersion(), before) << "an unconfirmed move builds nothing";
+    g.ui().EditChange();
+    g.Frames(2);
+    EXPECT_EQ(Engine::NavSystem::Get().meshVersion(), before + 1);
+    Engine::NavMeshPath path;
+    ASSERT_TRUE(Engine::NavSystem::Get().navMesh()->CalculatePath({10, 0, 9}, {14, 0, 9}, path));
+    ASSERT_GE(path.corners.size(), 3u) << "the straight walk through the lantern turns around it";
+    for (const Engine::Vector3& c : path.corners)
+        EXPECT_FALSE(std::abs(c.x - 12) < 0.5f && std::abs(c.z - 9) < 0.5f) << "a corner inside the lantern";
 }
