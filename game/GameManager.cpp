@@ -120,9 +120,10 @@ void GameManager::ReadPlayerData() {
     CheckGachaTime();
     if (CampManager) CampManager->ReadCampData(*playerData);
     if (DecoManager) DecoManager->SetupDeco(playerData->decoData);
-    // The record may stand buildings and decorations anywhere; the walkways of the scene's start
-    // knew only the scene.
-    WalkwaysChanged();
+    // The walkways of the scene's start know only the scene's own placements.
+    bool moved = DecoManager && !DecoManager->editDecoList.empty();
+    for (const auto& c : *playerData->campData) moved = moved || c->editX != 0 || c->editY != 0 || c->editRotate != 0;
+    if (moved) WalkwaysChanged();
     UpdateUI();
     loadComplete = true;
     if (keepInMemory) SavePlayerData();
