@@ -62,14 +62,24 @@ void GameManager::OnStart() {
     ItemList.clear();
     for (ItemSprite* item : Engine::Runtime::Current().FindObjectsOfType<ItemSprite>(true)) ItemList.emplace_back(item);
     if (UIManager) UIManager->UpdateCamp();
-    PlayerName = Engine::Runtime::Current().preferences().GetString(kPlayerNameKey, "");
+    auto storedName = Engine::Runtime::Current().preferences().ReadString(kPlayerNameKey);
+    if (!storedName) {
+        // The answer could not be stored either: the store refuses writes after a failed read.
+        Engine::Log::Warning("the player's name cannot be read: " + storedName.error());
+        return;
+    }
+    PlayerName = storedName->value_or("");
     // Asked at every start until a name is stored; the window sits under the first-start slides.
     if (PlayerName.empty() && UIManager && UIManager->NameInput) {
         Engine::Handle<GameManager> self = this;
         UIManager->NameInput->Open([self](const std::string& name) {
             if (!self) return;
             self->PlayerName = name;
-            Engine::Runtime::Current().preferences().SetString(kPlayerNameKey, name);
+            Engine::PreferencesStore& prefs = Engine::Runtime::Current().preferences();
+            if (prefs.SetString(kPlayerNameKey, name) != Engine::WriteStatus::Ok) {
+                Engine::Log::Warning("the player's name was refused: " + prefs.refusal());
+                self->TellPlayerOnce(kSaveRefusedMessage);
+            }
         });
     }
 }
@@ -79,6 +89,7 @@ void GameManager::OnUpdate() {
         walkwaysChanged = false;
         if (auto* surface = Engine::Runtime::Current().FindObjectOfType<Engine::NavMeshSurface>()) surface->BuildNavMesh();
     }
+    if (!pendingNotice.empty()) ShowPendingNotice();
     ItemList.erase(std::remove_if(ItemList.begin(), ItemList.end(), [](const auto& h) { return !h; }), ItemList.end());
     // Four visits a frame in turn; with fewer items one is visited several times.
     for (int i = 0; i < 4 && !ItemList.empty(); ++i) {
@@ -134,15 +145,34 @@ void GameManager::LoadStoredRecord() {
     try {
         LocalDataCreater store(prefs);
         playerData = store.Load<PlayerData>(kSaveKey);
+    } catch (const StoreReadError& e) {
+        Engine::Log::Error("read error");
+        Engine::Log::Error(e.what());
+        // Nothing can be copied out of a store that cannot be read; the save stays where it is,
+        // as it is, for mending. The record in memory (a fresh one at the start) is played on
+        // but never stored over it: the store refuses every write after a failed read.
+        Engine::Log::Warning("the save is left in the store as it is: nothing is written to the store in this session");
+        TellPlayerOnce(kStoreUnreadableMessage);
     } catch (const std::exception& e) {
         Engine::Log::Error("read error");
         Engine::Log::Error(e.what());
         // The next save would write over the unreadable value: keep a copy of it first, so that
         // a damaged save can still be looked at or mended rather than lost.
-        std::string raw = prefs.GetString(kSaveKey, "");
-        if (!raw.empty() && prefs.SetString(kUnreadableKey, raw) == Engine::WriteStatus::Ok)
+        auto raw = prefs.ReadString(kSaveKey);
+        if (raw && raw->has_value() && !(*raw)->empty() && prefs.SetString(kUnreadableKey, **raw) == Engine::WriteStatus::Ok)
             Engine::Log::Warning(std::string("kept the unreadable save under ") + kUnreadableKey);
     }
+}
+
+void GameManager::TellPlayerOnce(const char* message) {
+    if (playerTold) return;
+    playerTold = true;
+    pendingNotice = message;
+    ShowPendingNotice();
+}
+
+void GameManager::ShowPendingNotice() {
+    if (UIManager && UIManager->commonDialog && UIManager->commonDialog->Open(pendingNotice, [] {})) pendingNotice.clear();
 }
 
 void GameManager::CompleteRecord() {
@@ -194,8 +224,10 @@ void GameManager::SavePlayerData() {
     playerData->saveTime = DateStamp::FromTime(Engine::Runtime::Current().clock().Now());
     LocalDataCreater store(Engine::Runtime::Current().preferences());
     lastSaveRefused = !store.Save(kSaveKey, *playerData);
-    if (lastSaveRefused)
+    if (lastSaveRefused) {
         Engine::Log::Warning("the save was refused: " + Engine::Runtime::Current().preferences().refusal());
+        TellPlayerOnce(kSaveRefusedMessage);
+    }
 }
 
 void GameManager::UpdateUI() {

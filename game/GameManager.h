@@ -8,6 +8,10 @@
 // cost (RemoveMaterial), a camp level-up, the application pause, and a resume that follows a
 // refused save. Lottery ticks, offline bag items and direct record edits reach the store only
 // with the next save.
+//
+// A store that cannot be read leaves its save as it is (a fresh record is played, never stored
+// over it); that, or a refused save, is told to the player once a session in the message dialog,
+// and the log says why.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +47,11 @@ public:
     static inline const char* const kSaveKey = "savedata";
     static inline const char* const kUnreadableKey = "savedata.unreadable";
     static inline const char* const kPlayerNameKey = "PLAYER_NAME_KEY";
+    // What the player is told, once a session, when the store refuses a save or cannot be read.
+    static inline const char* const kSaveRefusedMessage =
+        "セーブできませんでした。\n空き容量やファイルの権限を\n確かめてください。";
+    static inline const char* const kStoreUnreadableMessage =
+        "セーブデータを読み込めませんでした。\n今回のプレイはセーブされません。";
 
     Engine::Handle<Velbrook::MasterManager> MasterManager;  // set in the scene
     Engine::Handle<Velbrook::CampManager> CampManager;      // set in the scene
@@ -128,11 +137,18 @@ private:
         return *playerData;
     }
     void LoadStoredRecord();
+    // The message dialog, once a session: a second trouble with the save says nothing new. Waits
+    // for the dialog while it shows another message.
+    void TellPlayerOnce(const char* message);
+    void ShowPendingNotice();
     void CompleteRecord();
     void GrantOfflineProgress();
     std::shared_ptr<ItemMasterData> MasterRow(int32_t itemID) const;
     int64_t BagTotal() const;
     int32_t BagCapacity() const;
+
+    bool playerTold = false;     // of a trouble with the save, in this session
+    std::string pendingNotice;   // waiting for the dialog
 };
 
 }  // namespace Velbrook

@@ -193,16 +193,23 @@ std::string DumpUi(const Engine::Runtime& rt) {
 }
 
 std::string DumpPrefs(Engine::PreferencesStore& store, const std::vector<std::string>& lengthOnly) {
+    auto unreadable = [](const std::string& why) { return "{\"prefs\":null,\"error\":" + JsonString(why) + "}"; };
+    auto keys = store.ReadKeys();
+    if (!keys) return unreadable(keys.error());
     std::string out = "{\"prefs\":{";
     bool first = true;
-    for (const Engine::PreferenceKey& k : store.Keys()) {
+    for (const Engine::PreferenceKey& k : *keys) {
         out += (first ? "" : ",") + JsonString(k.key) + ":";
         first = false;
         if (k.kind == Engine::PreferenceKey::Kind::Int) {
-            out += std::to_string(store.GetInt(k.key));
+            auto value = store.ReadInt(k.key);
+            if (!value) return unreadable(value.error());
+            out += value->has_value() ? std::to_string(**value) : "null";
             continue;
         }
-        const std::string value = store.GetString(k.key);
+        auto read = store.ReadString(k.key);
+        if (!read) return unreadable(read.error());
+        const std::string value = read->value_or("");
         bool lengthOnlyKey = false;
         for (const std::string& l : lengthOnly) lengthOnlyKey = lengthOnlyKey || l == k.key;
         out += lengthOnlyKey ? "{\"length\":" + std::to_string(value.size()) + "}" : JsonString(value);

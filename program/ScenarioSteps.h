@@ -47,7 +47,8 @@ Engine::Result<void> Key(const std::string& key);
 std::string DumpUi(const Engine::Runtime& rt);
 
 // {"prefs":{...}}: every key of the store with its value; the keys in `lengthOnly` (the save, a
-// few kilobytes of Base64) as {"length":bytes}.
+// few kilobytes of Base64) as {"length":bytes}. {"prefs":null,"error":"..."} when the store
+// cannot be read.
 std::string DumpPrefs(Engine::PreferencesStore& store, const std::vector<std::string>& lengthOnly);
 
 }  // namespace Velbrook::Cli

@@ -32,9 +32,12 @@ int RunWindow(const Velbrook::Cli::Options& options) {
         std::cerr << kNoDisplay;
         return 1;
     }
+    // From here on the player may have started the game from the desktop and see no terminal: a
+    // start that fails says why on stderr and in a message box.
     auto app = Velbrook::Cli::App::Create(options, /*scriptedClock=*/false);
     if (!app) {
         std::cerr << "velbrook: " << app.error() << "\n";
+        Engine::SdlFront::ShowStartupError(app.error());
         return 1;
     }
     Engine::SdlFrontSettings settings;
@@ -45,6 +48,7 @@ int RunWindow(const Velbrook::Cli::Options& options) {
     auto front = Engine::SdlFront::Open((*app)->runtime(), settings);
     if (!front) {
         std::cerr << "velbrook: " << front.error() << "\n" << kNoDisplay;
+        Engine::SdlFront::ShowStartupError(front.error());
         return 1;
     }
     const long ran = (*front)->Run(options.frames);

@@ -93,14 +93,6 @@ bool LocalDataCreater::Store(const std::string& key, const std::string& value) {
 
 void LocalDataCreater::Delete(const std::string& key) { (void)store.DeleteKey(key); }
 
-Engine::Result<std::vector<uint8_t>> LocalDataCreater::ReadPlaintext(const std::string& key) {
-    std::string text = store.GetString(key, "");
-    if (text.empty()) return std::vector<uint8_t>();
-    auto plain = Decode(text);
-    if (plain && plain->empty()) return Engine::Fail("the value decrypts to nothing");
-    return plain;
-}
-
 namespace {
 
 constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -33,6 +33,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The store itself could not be read (a damaged page, an unreadable or locked file): the stored
+// value is unknown, and may well be intact.
+class StoreReadError : public LoadError {
+public:
+    using LoadError::LoadError;
+};
+
 class LocalDataCreater {
 public:
     struct Settings {
@@ -55,19 +62,30 @@ public:
     }
 
     // The graph under `key`; null when the key holds nothing or the empty text.
-    // Throws LoadError when the value is damaged, foreign, undecryptable or not a T.
+    // Throws StoreReadError when the store cannot be read, and LoadError when the value is
+    // damaged, foreign, undecryptable or not a T.
     template <class T>
     std::shared_ptr<T> Load(const std::string& key) {
-        auto r = TryLoad<T>(key);
+        auto stored = store.ReadString(key);
+        if (!stored) throw StoreReadError(stored.error());
+        auto r = FromStored<T>(stored->value_or(""));
         if (!r) throw LoadError(r.error());
         return std::move(r.value());
     }
-    // As Load, with the failure as a value.
+    // As Load, with either failure as a value.
     template <class T>
     Engine::Result<std::shared_ptr<T>> TryLoad(const std::string& key) {
-        auto plain = ReadPlaintext(key);
+        auto stored = store.ReadString(key);
+        if (!stored) return Engine::Fail(stored.error());
+        return FromStored<T>(stored->value_or(""));
+    }
+    // The graph held by a stored text; null for the empty text.
+    template <class T>
+    Engine::Result<std::shared_ptr<T>> FromStored(std::string_view text) {
+        if (text.empty()) return std::shared_ptr<T>();
+        auto plain = Decode(text);
         if (!plain) return Engine::Fail(plain.error());
-        if (plain->empty()) return std::shared_ptr<T>();
+        if (plain->empty()) return Engine::Fail("the value decrypts to nothing");
         return RecordFormat::Deserialize<T>(*plain);
     }
 
@@ -89,8 +107,6 @@ public:
     static Engine::Result<std::vector<uint8_t>> FromBase64(std::string_view text);
 
 private:
-    // Empty plaintext for a missing or empty value.
-    Engine::Result<std::vector<uint8_t>> ReadPlaintext(const std::string& key);
     // Decrypts `bytes` where they lie (sets the key up first), leaving the plaintext.
     Engine::Result<void> DecryptInPlace(std::vector<uint8_t>& bytes);
 

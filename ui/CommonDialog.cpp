@@ -10,8 +10,8 @@ void Show(Engine::Button* button, bool shown) {
 }
 }  // namespace
 
-void CommonDialog::Open(const std::string& message, std::function<void()> yesAction, std::function<void()> noAction) {
-    if (!windowObj || windowObj->activeSelf()) return;
+bool CommonDialog::Open(const std::string& message, std::function<void()> yesAction, std::function<void()> noAction) {
+    if (!windowObj || windowObj->activeSelf()) return false;
     windowObj->SetActive(true);
     if (openAnime) openAnime->Play(false);
     if (messageText) messageText->text = message;
@@ -25,6 +25,7 @@ void CommonDialog::Open(const std::string& message, std::function<void()> yesAct
     } else {
         Wire(singleButton.Get(), std::move(yesAction));
     }
+    return true;
 }
 
 void CommonDialog::Wire(Engine::Button* button, std::function<void()> action) {

@@ -24,8 +24,9 @@ public:
     Engine::Handle<Engine::Button> singleButton;
 
     // Shows `message`; with a `noAction` the yes/no pair, without it the single button (which
-    // runs `yesAction`). Dropped, actions and all, while the window is showing or closing.
-    void Open(const std::string& message, std::function<void()> yesAction, std::function<void()> noAction = nullptr);
+    // runs `yesAction`). Dropped, actions and all, while the window is showing or closing:
+    // false then.
+    bool Open(const std::string& message, std::function<void()> yesAction, std::function<void()> noAction = nullptr);
     // Plays the animation backward and hides the window at its end; nothing when hidden.
     void Close();
 

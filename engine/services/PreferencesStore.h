@@ -1,9 +1,13 @@
 #pragma once
 // The persistent key/value store of strings and integers (one per profile).
 //
-// Contract: a read of a missing key gives the caller's default; every write is durable when it
-// returns (a committed transaction), or it is refused with WriteStatus::Refused and the previous
-// value stays. All calls run on the main thread.
+// Contract: a read gives the value, no value (a missing key, or one that holds the other kind),
+// or a failure with the store's reason (a damaged page, a file that cannot be read, a lock held
+// past the wait); a failure is never given as "no value". Every write is durable when it returns
+// (a committed transaction), or it is refused with WriteStatus::Refused and the previous value
+// stays. Once a read has failed the store refuses every write for the rest of its life: the value
+// it could not read may be the one a write would replace, and a damaged file is best left as it
+// is for mending. All calls run on the main thread.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,11 +32,22 @@ class PreferencesStore {
 public:
     virtual ~PreferencesStore() = default;
 
-    virtual std::string GetString(const std::string& key, const std::string& defaultValue = "") = 0;
-    virtual int64_t GetInt(const std::string& key, int64_t defaultValue = 0) = 0;
-    virtual bool HasKey(const std::string& key) = 0;
-    // Every key, in byte order of the keys; empty when the store cannot be read.
-    virtual std::vector<PreferenceKey> Keys() = 0;
+    virtual Result<std::optional<std::string>> ReadString(const std::string& key) = 0;
+    virtual Result<std::optional<int64_t>> ReadInt(const std::string& key) = 0;
+    // Every key, in byte order of the keys.
+    virtual Result<std::vector<PreferenceKey>> ReadKeys() = 0;
+
+    // The value, or `defaultValue` when there is none or the store cannot be read: only for
+    // values whose loss costs nothing (a window shown once). A failed read still holds the
+    // store's writes back, so that nothing it could not read is overwritten.
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") {
+        auto read = ReadString(key);
+        return read && *read ? **read : defaultValue;
+    }
+    int64_t GetInt(const std::string& key, int64_t defaultValue = 0) {
+        auto read = ReadInt(key);
+        return read && *read ? **read : defaultValue;
+    }
 
     // Refused carries the store's own reason in refusal().
     virtual WriteStatus SetString(const std::string& key, const std::string& value) = 0;

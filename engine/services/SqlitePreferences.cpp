@@ -14,113 +14,132 @@
 namespace Engine {
 namespace {
 
+// One prepared statement, finalised when it goes.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { ok = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK; }
+    ~Statement() { sqlite3_finalize(stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return ok; }
+    operator sqlite3_stmt*() const { return stmt; }
+    void Bind(int index, const std::string& text) {
+        if (ok) sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+
+private:
+    sqlite3_stmt* stmt = nullptr;
+    bool ok = false;
+};
+
 class SqlitePreferences final : public PreferencesStore {
 public:
-    explicit SqlitePreferences(sqlite3* database, std::optional<ProfileLock> held = std::nullopt)
-        : db(database), readerLock(std::move(held)) {}
+    SqlitePreferences(sqlite3* database, std::string file, bool withTable, std::optional<ProfileLock> held = std::nullopt)
+        : db(database), path(std::move(file)), hasTable(withTable), readerLock(std::move(held)) {}
     ~SqlitePreferences() override { sqlite3_close(db); }
 
-    std::string GetString(const std::string& key, const std::string& defaultValue) override {
-        sqlite3_stmt* stmt = Prepare("SELECT text_value, int_value FROM prefs WHERE key = ?1");
-        if (!stmt) return defaultValue;
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        std::string result = defaultValue;
-        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-            result.assign(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
-        }
-        sqlite3_finalize(stmt);
-        return result;
+    Result<std::optional<std::string>> ReadString(const std::string& key) override {
+        if (!hasTable) return std::optional<std::string>();
+        Statement stmt(db, "SELECT text_value FROM prefs WHERE key = ?1");
+        if (!stmt) return ReadFailed();
+        stmt.Bind(1, key);
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) return std::optional<std::string>();
+        if (rc != SQLITE_ROW) return ReadFailed();
+        if (sqlite3_column_type(stmt, 0) == SQLITE_NULL) return std::optional<std::string>();
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        if (!text) return ReadFailed();  // no memory for the converted text
+        return std::optional<std::string>(std::in_place, text, static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
     }
 
-    int64_t GetInt(const std::string& key, int64_t defaultValue) override {
-        sqlite3_stmt* stmt = Prepare("SELECT int_value FROM prefs WHERE key = ?1");
-        if (!stmt) return defaultValue;
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        int64_t result = defaultValue;
-        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)
-            result = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        return result;
+    Result<std::optional<int64_t>> ReadInt(const std::string& key) override {
+        if (!hasTable) return std::optional<int64_t>();
+        Statement stmt(db, "SELECT int_value FROM prefs WHERE key = ?1");
+        if (!stmt) return ReadFailed();
+        stmt.Bind(1, key);
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) return std::optional<int64_t>();
+        if (rc != SQLITE_ROW) return ReadFailed();
+        if (sqlite3_column_type(stmt, 0) == SQLITE_NULL) return std::optional<int64_t>();
+        return std::optional<int64_t>(sqlite3_column_int64(stmt, 0));
     }
 
-    bool HasKey(const std::string& key) override {
-        sqlite3_stmt* stmt = Prepare("SELECT 1 FROM prefs WHERE key = ?1");
-        if (!stmt) return false;
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        bool found = sqlite3_step(stmt) == SQLITE_ROW;
-        sqlite3_finalize(stmt);
-        return found;
-    }
-
-    std::vector<PreferenceKey> Keys() override {
+    Result<std::vector<PreferenceKey>> ReadKeys() override {
         std::vector<PreferenceKey> keys;
+        if (!hasTable) return keys;
         // BINARY collation: byte order, the order the memory store lists its keys in too.
-        sqlite3_stmt* stmt = Prepare("SELECT key, int_value IS NOT NULL FROM prefs ORDER BY key COLLATE BINARY");
-        if (!stmt) return keys;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        Statement stmt(db, "SELECT key, int_value IS NOT NULL FROM prefs ORDER BY key COLLATE BINARY");
+        if (!stmt) return ReadFailed();
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            if (!text) return ReadFailed();
             PreferenceKey k;
             k.key.assign(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
             k.kind = sqlite3_column_int(stmt, 1) ? PreferenceKey::Kind::Int : PreferenceKey::Kind::String;
             keys.push_back(std::move(k));
         }
-        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) return ReadFailed();
         return keys;
     }
 
     // A key holds either a string or an integer: writing one kind clears the other, as a
     // key/value store with typed values behaves.
     WriteStatus SetString(const std::string& key, const std::string& value) override {
-        sqlite3_stmt* stmt = Prepare(
-            "INSERT INTO prefs(key, text_value, int_value) VALUES(?1, ?2, NULL) "
-            "ON CONFLICT(key) DO UPDATE SET text_value = excluded.text_value, int_value = NULL");
-        if (!stmt) return WriteStatus::Refused;
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        if (HeldBack()) return WriteStatus::Refused;
+        Statement stmt(db,
+                       "INSERT INTO prefs(key, text_value, int_value) VALUES(?1, ?2, NULL) "
+                       "ON CONFLICT(key) DO UPDATE SET text_value = excluded.text_value, int_value = NULL");
+        stmt.Bind(1, key);
+        stmt.Bind(2, value);
         return Finish(stmt);
     }
 
     WriteStatus SetInt(const std::string& key, int64_t value) override {
-        sqlite3_stmt* stmt = Prepare(
-            "INSERT INTO prefs(key, text_value, int_value) VALUES(?1, NULL, ?2) "
-            "ON CONFLICT(key) DO UPDATE SET text_value = NULL, int_value = excluded.int_value");
-        if (!stmt) return WriteStatus::Refused;
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(stmt, 2, value);
+        if (HeldBack()) return WriteStatus::Refused;
+        Statement stmt(db,
+                       "INSERT INTO prefs(key, text_value, int_value) VALUES(?1, NULL, ?2) "
+                       "ON CONFLICT(key) DO UPDATE SET text_value = NULL, int_value = excluded.int_value");
+        stmt.Bind(1, key);
+        if (stmt) sqlite3_bind_int64(stmt, 2, value);
         return Finish(stmt);
     }
 
     WriteStatus DeleteKey(const std::string& key) override {
-        sqlite3_stmt* stmt = Prepare("DELETE FROM prefs WHERE key = ?1");
-        if (!stmt) return WriteStatus::Refused;
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        if (HeldBack()) return WriteStatus::Refused;
+        Statement stmt(db, "DELETE FROM prefs WHERE key = ?1");
+        stmt.Bind(1, key);
         return Finish(stmt);
     }
 
     std::string refusal() const override { return lastRefusal; }
 
 private:
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            lastRefusal = sqlite3_errmsg(db);
-            sqlite3_finalize(stmt);
-            return nullptr;
-        }
-        return stmt;
+    Error ReadFailed() {
+        std::string why = "cannot read " + path + ": " + sqlite3_errmsg(db);
+        if (readFailure.empty()) readFailure = why;
+        return Fail(why);
     }
 
-    WriteStatus Finish(sqlite3_stmt* stmt) {
-        int rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        if (rc == SQLITE_DONE) return WriteStatus::Ok;
+    bool HeldBack() {
+        if (readFailure.empty()) return false;
+        lastRefusal = "writes are held back since a read failed (" + readFailure + ")";
+        return true;
+    }
+
+    WriteStatus Finish(const Statement& stmt) {
+        if (stmt && sqlite3_step(stmt) == SQLITE_DONE) return WriteStatus::Ok;
         lastRefusal = sqlite3_errmsg(db);
         return WriteStatus::Refused;
     }
 
     sqlite3* db;
+    std::string path;
+    // A read-only store may open a database the game has not yet given its table: every read
+    // then finds no value.
+    bool hasTable;
     std::string lastRefusal;
+    std::string readFailure;  // the first failed read's reason; empty while every read succeeded
     // A reader's shared lock, released after the database is closed (the destructor's body runs
     // before the members go).
     std::optional<ProfileLock> readerLock;
@@ -144,16 +163,15 @@ std::string UriPath(const std::string& path) {
 
 class MemoryPreferencesImpl final : public PreferencesStore {
 public:
-    std::string GetString(const std::string& key, const std::string& defaultValue) override {
+    Result<std::optional<std::string>> ReadString(const std::string& key) override {
         auto it = strings.find(key);
-        return it == strings.end() ? defaultValue : it->second;
+        return it == strings.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
-    int64_t GetInt(const std::string& key, int64_t defaultValue) override {
+    Result<std::optional<int64_t>> ReadInt(const std::string& key) override {
         auto it = ints.find(key);
-        return it == ints.end() ? defaultValue : it->second;
+        return it == ints.end() ? std::nullopt : std::optional<int64_t>(it->second);
     }
-    bool HasKey(const std::string& key) override { return strings.count(key) || ints.count(key); }
-    std::vector<PreferenceKey> Keys() override {
+    Result<std::vector<PreferenceKey>> ReadKeys() override {
         std::vector<PreferenceKey> keys;
         for (const auto& [key, value] : strings) keys.push_back({key, PreferenceKey::Kind::String});
         for (const auto& [key, value] : ints) keys.push_back({key, PreferenceKey::Kind::Int});
@@ -208,7 +226,7 @@ Result<std::unique_ptr<PreferencesStore>> OpenSqlitePreferences(const std::strin
         sqlite3_close(db);
         return Fail("cannot use " + path + ": " + why);
     }
-    return std::unique_ptr<PreferencesStore>(std::make_unique<SqlitePreferences>(db));
+    return std::unique_ptr<PreferencesStore>(std::make_unique<SqlitePreferences>(db, path, /*withTable=*/true));
 }
 
 Result<std::unique_ptr<PreferencesStore>> OpenSqlitePreferencesReadOnly(const std::string& dataDir) {
@@ -235,16 +253,20 @@ Result<std::unique_ptr<PreferencesStore>> OpenSqlitePreferencesReadOnly(const st
         return Fail("cannot open " + path + ": " + why);
     }
     sqlite3_busy_timeout(db, 2000);
-    // Any database will do, even one without the table yet (reads then give the defaults); a
-    // file that is not a database is an error here rather than an empty store.
-    char* err = nullptr;
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
-        std::string why = err ? err : sqlite3_errmsg(db);
-        sqlite3_free(err);
+    // Any database will do, even one without the table yet (reads then find no value); a file
+    // that is not a database is an error here rather than an empty store.
+    int rc;
+    {
+        Statement stmt(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'prefs'");
+        rc = stmt ? sqlite3_step(stmt) : sqlite3_errcode(db);
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        std::string why = sqlite3_errmsg(db);
         sqlite3_close(db);
         return Fail("cannot use " + path + ": " + why);
     }
-    return std::unique_ptr<PreferencesStore>(std::make_unique<SqlitePreferences>(db, std::move(quiet)));
+    const bool withTable = rc == SQLITE_ROW;
+    return std::unique_ptr<PreferencesStore>(std::make_unique<SqlitePreferences>(db, path, withTable, std::move(quiet)));
 }
 
 std::unique_ptr<PreferencesStore> NewMemoryPreferences() { return std::make_unique<MemoryPreferencesImpl>(); }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "engine/services/MainThreadQueue.h"
 #include "engine/services/PreferencesStore.h"
 #include "engine/services/Random.h"
+#include "tests/engine/StoreDamage.h"
 
 using namespace Engine;
 
@@ -34,7 +36,7 @@ TEST(Preferences, ValuesSurviveReopeningAndDefaultsCoverMissingKeys) {
         ASSERT_TRUE(prefs) << prefs.error();
         EXPECT_EQ((*prefs)->GetString("missing", "fallback"), "fallback");
         EXPECT_EQ((*prefs)->GetInt("missing", 42), 42);
-        EXPECT_FALSE((*prefs)->HasKey("name"));
+        EXPECT_EQ((*prefs)->ReadString("name").value(), std::nullopt);
         EXPECT_EQ((*prefs)->SetString("name", "なまえ\n'; DROP TABLE prefs; --"), WriteStatus::Ok);
         EXPECT_EQ((*prefs)->SetInt("count", -7), WriteStatus::Ok);
         EXPECT_EQ((*prefs)->SetString("gone", "x"), WriteStatus::Ok);
@@ -44,11 +46,12 @@ TEST(Preferences, ValuesSurviveReopeningAndDefaultsCoverMissingKeys) {
     ASSERT_TRUE(prefs);
     EXPECT_EQ((*prefs)->GetString("name"), "なまえ\n'; DROP TABLE prefs; --");
     EXPECT_EQ((*prefs)->GetInt("count"), -7);
-    EXPECT_FALSE((*prefs)->HasKey("gone"));
+    EXPECT_EQ((*prefs)->ReadString("gone").value(), std::nullopt);
+    EXPECT_EQ((*prefs)->ReadInt("gone").value(), std::nullopt);
     // A key holds one kind of value: an integer written over a string replaces it.
     EXPECT_EQ((*prefs)->SetInt("name", 3), WriteStatus::Ok);
-    EXPECT_EQ((*prefs)->GetString("name", "none"), "none");
-    EXPECT_EQ((*prefs)->GetInt("name"), 3);
+    EXPECT_EQ((*prefs)->ReadString("name").value(), std::nullopt) << "no string under a key that holds an integer";
+    EXPECT_EQ((*prefs)->ReadInt("name").value(), 3);
     std::filesystem::remove_all(dir);
 }
 
@@ -84,7 +87,7 @@ TEST(Preferences, KeysListEveryKeyOnceInByteOrderWithTheKindItHolds) {
     std::unique_ptr<PreferencesStore> memory = NewMemoryPreferences();
     for (const Store& s : {Store{"sqlite", sqlite->get()}, Store{"memory", memory.get()}}) {
         SCOPED_TRACE(s.name);
-        EXPECT_TRUE(s.store->Keys().empty());
+        EXPECT_TRUE(s.store->ReadKeys().value().empty());
         ASSERT_EQ(s.store->SetString("savedata", "AAAA"), WriteStatus::Ok);
         ASSERT_EQ(s.store->SetInt("TUTORIAL_KEY", 1), WriteStatus::Ok);
         ASSERT_EQ(s.store->SetString("\xc3\xa9t\xc3\xa9", "summer"), WriteStatus::Ok);
@@ -98,7 +101,103 @@ TEST(Preferences, KeysListEveryKeyOnceInByteOrderWithTheKindItHolds) {
                                                   {"TUTORIAL_KEY", K::String},
                                                   {"savedata", K::String},
                                                   {"\xc3\xa9t\xc3\xa9", K::String}};
-        EXPECT_EQ(s.store->Keys(), expected);
+        EXPECT_EQ(s.store->ReadKeys().value(), expected);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+// A profile as the game leaves it: a save, a name and a flag, the database closed.
+std::string StoreWithValues() {
+    std::string dir = TempDir();
+    auto prefs = OpenSqlitePreferences(dir);
+    EXPECT_TRUE(prefs) << prefs.error();
+    EXPECT_EQ((*prefs)->SetString("savedata", std::string(10000, 'A')), WriteStatus::Ok);  // over three pages
+    EXPECT_EQ((*prefs)->SetString("PLAYER_NAME_KEY", "Mira"), WriteStatus::Ok);
+    EXPECT_EQ((*prefs)->SetInt("TUTORIAL_KEY", 1), WriteStatus::Ok);
+    return dir;
+}
+}  // namespace
+
+// Guards the fault of a damaged store read as an empty one: the game then started a fresh record
+// and velbrook-save printed an empty backup. A read that fails says so, with SQLite's reason, on
+// both stores; it is never "no value"; and from then on the store writes nothing, not even to the
+// rows it can still read, so the file a player could still mend stays byte for byte as it was.
+TEST(Preferences, AFailedReadIsNeverNoValueAndHoldsEveryWriteBack) {
+    struct Case {
+        const char* what;
+        const char* object;  // null: the store left whole
+        const char* kind;
+        bool rowsReadable;   // the rows' own page is whole: the name and the list of keys read
+    };
+    for (const Case& c : {Case{"the table's page", "prefs", "leaf", false},
+                          Case{"the key index's page", "sqlite_autoindex_prefs_1", "leaf", false},
+                          Case{"the link between the save's continuation pages", "prefs", "overflow", true},
+                          Case{"a whole store", nullptr, nullptr, true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = StoreWithValues();
+        const std::filesystem::path file = std::filesystem::path(dir) / "prefs.sqlite";
+        if (c.object) StoreDamage::DamagePageOf(file, c.object, c.kind);
+        const std::string before = StoreDamage::Bytes(file);
+
+        auto reader = OpenSqlitePreferencesReadOnly(dir);
+        ASSERT_TRUE(reader) << reader.error();
+        auto prefs = OpenSqlitePreferences(dir);
+        ASSERT_TRUE(prefs) << prefs.error() << ": page 1 is whole, the file opens";
+        // The writer last: its first failed read is the one that holds its writes back.
+        for (PreferencesStore* store : {reader->get(), prefs->get()}) {
+            auto name = store->ReadString("PLAYER_NAME_KEY");
+            ASSERT_EQ(name.ok(), c.rowsReadable);
+            if (name) {
+                EXPECT_EQ(*name, "Mira");
+            }
+            auto save = store->ReadString("savedata");
+            auto keys = store->ReadKeys();
+            if (!c.object) {
+                ASSERT_TRUE(save && keys);
+                EXPECT_EQ(save->value_or("").size(), 10000u);
+                EXPECT_EQ(keys->size(), 3u);
+                EXPECT_EQ(store->ReadInt("TUTORIAL_KEY").value(), 1);
+                continue;
+            }
+            ASSERT_FALSE(save);
+            EXPECT_EQ(save.error(), "cannot read " + file.string() + ": database disk image is malformed");
+            ASSERT_EQ(keys.ok(), c.rowsReadable);
+            if (!keys) {
+                EXPECT_EQ(keys.error(), save.error());
+            }
+            EXPECT_EQ(store->GetString("savedata", "fallback"), "fallback");
+        }
+        // A read with no value holds nothing back; a failed one holds back every kind of write,
+        // to any key.
+        const WriteStatus expected = c.object ? WriteStatus::Refused : WriteStatus::Ok;
+        EXPECT_EQ((*prefs)->SetString("PLAYER_NAME_KEY", "Noa"), expected);
+        EXPECT_EQ((*prefs)->SetInt("TUTORIAL_KEY", 0), expected);
+        EXPECT_EQ((*prefs)->SetString("new key", "x"), expected);
+        EXPECT_EQ((*prefs)->DeleteKey("savedata"), expected);
+        if (c.object) {
+            EXPECT_EQ((*prefs)->refusal(), "writes are held back since a read failed (cannot read " + file.string() +
+                                               ": database disk image is malformed)");
+            prefs->reset();
+            reader->reset();
+            EXPECT_EQ(StoreDamage::Bytes(file), before) << "nothing written over the damaged file";
+        }
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// A prefs.sqlite whose first page is damaged is no database: both stores refuse to open it.
+TEST(Preferences, AFileThatIsNoDatabaseDoesNotOpen) {
+    const std::string dir = StoreWithValues();
+    const std::filesystem::path file = std::filesystem::path(dir) / "prefs.sqlite";
+    {
+        std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+        f.write("not a database at all", 21);
+    }
+    for (auto open : {&OpenSqlitePreferences, &OpenSqlitePreferencesReadOnly}) {
+        auto opened = open(dir);
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error(), "cannot use " + file.string() + ": file is not a database");
     }
     std::filesystem::remove_all(dir);
 }

@@ -19,10 +19,9 @@ public:
     std::unique_ptr<Engine::PreferencesStore> inner = Engine::NewMemoryPreferences();
     int saves = 0;
     bool refuse = false;
-    std::string GetString(const std::string& k, const std::string& d) override { return inner->GetString(k, d); }
-    int64_t GetInt(const std::string& k, int64_t d) override { return inner->GetInt(k, d); }
-    bool HasKey(const std::string& k) override { return inner->HasKey(k); }
-    std::vector<Engine::PreferenceKey> Keys() override { return inner->Keys(); }
+    Engine::Result<std::optional<std::string>> ReadString(const std::string& k) override { return inner->ReadString(k); }
+    Engine::Result<std::optional<int64_t>> ReadInt(const std::string& k) override { return inner->ReadInt(k); }
+    Engine::Result<std::vector<Engine::PreferenceKey>> ReadKeys() override { return inner->ReadKeys(); }
     Engine::WriteStatus SetString(const std::string& k, const std::string& v) override {
         if (refuse) return Engine::WriteStatus::Refused;
         if (k == "savedata") ++saves;
@@ -30,7 +29,7 @@ public:
     }
     Engine::WriteStatus SetInt(const std::string& k, int64_t v) override { return inner->SetInt(k, v); }
     Engine::WriteStatus DeleteKey(const std::string& k) override { return inner->DeleteKey(k); }
-    std::string refusal() const override { return refuse ? "disk full" : ""; }
+    std::string refusal() const override { return refuse ? "disk full" : inner->refusal(); }
 };
 
 // Items 1-156 worth their id in points, plus item 200 worth 25 (ids above 156 are never drawn).

@@ -119,7 +119,7 @@ TEST(Saving, NothingIsWrittenBeforeTheFirstRead) {
     Engine::Runtime rt{Engine::Services{}};
     auto* gm = rt.CreateObject("gm")->AddComponent<GameManager>();
     gm->SavePlayerData();
-    EXPECT_FALSE(rt.preferences().HasKey("savedata"));
+    EXPECT_EQ(rt.preferences().ReadString("savedata").value(), std::nullopt);
 }
 
 TEST(Saving, TheSaveHoldsTheCampAndTheTimeOfSaving) {

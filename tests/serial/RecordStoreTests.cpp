@@ -33,10 +33,9 @@ std::shared_ptr<ItemMasterData> RowOfSerialisedLength(size_t length) {
 // A store that refuses every write, as a full disk does.
 class RefusingStore : public Engine::PreferencesStore {
 public:
-    std::string GetString(const std::string&, const std::string& d) override { return d; }
-    int64_t GetInt(const std::string&, int64_t d) override { return d; }
-    bool HasKey(const std::string&) override { return false; }
-    std::vector<Engine::PreferenceKey> Keys() override { return {}; }
+    Engine::Result<std::optional<std::string>> ReadString(const std::string&) override { return std::optional<std::string>(); }
+    Engine::Result<std::optional<int64_t>> ReadInt(const std::string&) override { return std::optional<int64_t>(); }
+    Engine::Result<std::vector<Engine::PreferenceKey>> ReadKeys() override { return std::vector<Engine::PreferenceKey>(); }
     Engine::WriteStatus SetString(const std::string&, const std::string&) override { return Engine::WriteStatus::Refused; }
     Engine::WriteStatus SetInt(const std::string&, int64_t) override { return Engine::WriteStatus::Refused; }
     Engine::WriteStatus DeleteKey(const std::string&) override { return Engine::WriteStatus::Refused; }
@@ -108,7 +107,7 @@ TEST(RecordStore, ARefusedWriteIsFalseAndDeleteRemovesTheValue) {
     auto prefs = Engine::NewMemoryPreferences();
     ASSERT_TRUE(LocalDataCreater(*prefs).Save("savedata", PlayerData()));
     LocalDataCreater(*prefs).Delete("savedata");
-    EXPECT_FALSE(prefs->HasKey("savedata"));
+    EXPECT_EQ(prefs->ReadString("savedata").value(), std::nullopt);
 }
 
 // Damaged or foreign values must raise a failure, never crash and never load as a record.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tests/engine/StoreDamage.h"
 #include "tests/serial/SerialTestSupport.h"
 
 using namespace VelbrookTests;
@@ -90,10 +91,17 @@ TEST_F(SaveTool, PutThenGetAndRawBackupAndRestore) {
 TEST_F(SaveTool, BadInputIsOneLineAndExitStatusOne) {
     struct Case {
         std::string what, args;
+        std::string says = "";  // part of the message, where it matters
     };
     auto cut = Vector("typical", ".b64");
     cut.resize(cut.size() - 5);
     ASSERT_EQ(Tool("put --key other " + Profile() + " " + Write("record.json", Vector("fresh", ".expected.json"))).status, 0);
+    // A profile whose rows' page is damaged: a backup of it must fail, not come out empty.
+    const std::filesystem::path damaged = dir / "damaged";
+    ASSERT_EQ(Tool("put --data-dir " + damaged.string() + " " + Write("typical.json", Vector("typical", ".expected.json"))).status, 0);
+    StoreDamage::DamagePageOf(damaged / "prefs.sqlite", "prefs");
+    const std::string damagedBytes = StoreDamage::Bytes(damaged / "prefs.sqlite");
+    const std::string unreadable = "cannot read " + (damaged / "prefs.sqlite").string() + ": database disk image is malformed";
     for (const Case& c : std::vector<Case>{{"not Base64", "decode " + Write("a", "not base64!")},
                                            {"a cut value", "decode " + Write("b", cut)},
                                            {"an empty value", "decode " + Write("c", "")},
@@ -102,7 +110,9 @@ TEST_F(SaveTool, BadInputIsOneLineAndExitStatusOne) {
                                            {"a missing file", "decode " + (dir / "missing").string()},
                                            {"nothing saved", "get " + Profile()},
                                            {"no profile", "get --data-dir " + (dir / "missing").string()},
-                                           {"a non-save record", "put " + Profile() + " " + Write("e", R"({"rootType":"CampData","root":{}})")}}) {
+                                           {"a non-save record", "put " + Profile() + " " + Write("e", R"({"rootType":"CampData","root":{}})")},
+                                           {"a damaged page, raw", "get --raw --data-dir " + damaged.string(), unreadable},
+                                           {"a damaged page", "get --data-dir " + damaged.string(), unreadable}}) {
         SCOPED_TRACE(c.what);
         ToolRun r = Tool(c.args);
         EXPECT_EQ(r.status, 1);
@@ -110,7 +120,9 @@ TEST_F(SaveTool, BadInputIsOneLineAndExitStatusOne) {
         ASSERT_FALSE(r.err.empty());
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
         EXPECT_EQ(r.err.rfind("velbrook-save: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
+    EXPECT_EQ(StoreDamage::Bytes(damaged / "prefs.sqlite"), damagedBytes) << "the damaged profile read as it was";
     EXPECT_EQ(Tool("frobnicate").status, 2);
     EXPECT_EQ(Tool("get --bogus").status, 2);
 }

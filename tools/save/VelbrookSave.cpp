@@ -207,8 +207,12 @@ int Run(const Options& o) {
         if (!opened) throw InputError{opened.error()};
         Engine::PreferencesStore& prefs = **opened;
         LocalDataCreater store(prefs, o.settings);
-        if (!prefs.HasKey(o.key)) throw InputError{"no value under the key \"" + o.key + "\""};
-        std::string stored = prefs.GetString(o.key, "");
+        // A store that cannot be read is an error, never an empty save: a backup taken from it
+        // would hold nothing.
+        auto read = prefs.ReadString(o.key);
+        if (!read) throw InputError{read.error()};
+        if (!*read) throw InputError{"no value under the key \"" + o.key + "\""};
+        const std::string& stored = **read;
         if (o.raw) Write(stored);
         else if (stored.empty()) throw InputError{"the value under \"" + o.key + "\" is empty (nothing saved)"};
         else Write(Decode(store, stored));

@@ -53,6 +53,14 @@ Result<void> SdlFront::ChooseVideoDriver(NoDisplay noDisplay) {
     return {};
 }
 
+void SdlFront::ShowStartupError(const std::string& message) {
+    // The hint is the driver ChooseVideoDriver settled on, or SDL_VIDEODRIVER; none means SDL's
+    // own choice, which has a display. A box that cannot be shown changes nothing: the message
+    // is on stderr already.
+    if (DrawsNowhere(SDL_GetHint(SDL_HINT_VIDEODRIVER))) return;
+    (void)SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velbrook", message.c_str(), nullptr);
+}
+
 Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFrontSettings& settings) {
     if (auto driver = ChooseVideoDriver(settings.noDisplay); !driver) return Fail(driver.error());
     std::unique_ptr<SdlFront> f(new SdlFront(runtime));

@@ -62,6 +62,10 @@ public:
     // dummy): with NoDisplay::Refuse it fails with "no display to open a window on", with
     // DrawOffscreen it picks the offscreen driver.
     static Result<void> ChooseVideoDriver(NoDisplay noDisplay);
+    // Why the game cannot start, in a message box on the display, for a player who started it
+    // from the desktop and sees no terminal; returns when the box is closed. Nothing when SDL
+    // draws nowhere (the offscreen or dummy driver): nobody would see the box or close it.
+    static void ShowStartupError(const std::string& message);
     // Opens the window (after ChooseVideoDriver) and sets the runtime's screen to the drawable's
     // size. Fails with a message when SDL has no display (or no GL 3.3 core context).
     static Result<std::unique_ptr<SdlFront>> Open(Runtime& runtime, const SdlFrontSettings& settings);
