@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/front/headless/HeadlessFront.h"
 #include "engine/services/ProfileLock.h"
+#include "server/EmbeddedServer.h"
 
 namespace Velbrook::Cli {
 
@@ -36,9 +37,14 @@ public:
 
 private:
     explicit App(Engine::ProfileLock held) : lock(std::move(held)) {}
+    // The backend of the run: offline, a shared server, or the server inside the game (which
+    // must outlive the runtime, whose client may still be finishing a request).
+    Engine::Result<void> ChooseBackend(const Options& options, bool headless);
+
     // Declared first so that it is released last, after the preferences store has closed.
     Engine::ProfileLock lock;
     std::string folder;
+    std::unique_ptr<VelbrookServer::EmbeddedServer> embedded;
     Engine::ScriptedClock* scripted = nullptr;
     std::unique_ptr<Engine::Runtime> rt;
     std::unique_ptr<Engine::HeadlessFront> headless;

@@ -31,6 +31,9 @@ const OptionHelp kOptions[] = {
      "headless: play a scenario script (JSON Lines, - for stdin);\ndumps go to stdout, see docs/scenarios.md"},
     {{.name = "ads", .takesValue = true}, "ready|none",
      "rewarded videos: ready for every placement (default), or none"},
+    {{.name = "backend", .takesValue = true}, "URL|local",
+     "the backend: a shared server, or local (a server inside the game\nover $XDG_DATA_HOME/velbrook/backend.sqlite); default\n$VELBROOK_BACKEND_URL, else local in the window, none headless"},
+    {{.name = "offline"}, "", "no backend: the online features fail as with no network"},
     {{.name = "window-size", .takesValue = true}, "WxH", "window: its size in points (default 450x800, at most 16384)"},
     {{.name = "frames", .takesValue = true}, "N", "window: end the run after N frames"},
     {{.name = "screenshot", .takesValue = true}, "FILE", "window: write the last frame as a PNG when the run ends"},
@@ -87,6 +90,12 @@ Engine::Result<void> Apply(Options& o, const std::string& name, const std::strin
         if (v == "ready") o.ads = Engine::AdReadiness::Ready;
         else if (v == "none") o.ads = Engine::AdReadiness::None;
         else return bad("ready or none");
+    } else if (name == "backend") {
+        if (v != "local" && v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+            return bad("local or an http:// or https:// URL");
+        o.backendUrl = v;
+    } else if (name == "offline") {
+        o.offline = true;
     } else if (name == "screenshot") {
         if (v.empty()) return bad("a file");
         o.screenshot = v;
@@ -140,6 +149,7 @@ Engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
     Options o;
     for (const auto& option : parsed->options)
         if (auto applied = Apply(o, option.name, option.value); !applied) return Engine::Fail(applied.error());
+    if (o.offline && !o.backendUrl.empty()) return Engine::Fail("--offline and --backend exclude each other");
     return o;
 }
 

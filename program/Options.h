@@ -21,6 +21,11 @@ struct Options {
     double frameSeconds = 1.0 / 60.0;
     std::string script;          // headless: a scenario script to play ("-" for stdin)
     Engine::AdReadiness ads = Engine::AdReadiness::Ready;  // which placements have a rewarded video
+    // The backend: a shared server's URL, "local" (the server run inside the game over the user's
+    // shared database), or none (offline). Unset: VELBROOK_BACKEND_URL when set, else local in
+    // the window and none headless (tests and tools stay off the user's database).
+    std::string backendUrl;
+    bool offline = false;
     // Window runs: the window's size in points, and a PNG of the picture written after `frames`
     // frames, which then ends the run.
     int windowWidth = 450, windowHeight = 800;

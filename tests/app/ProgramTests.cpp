@@ -160,7 +160,7 @@ TEST_F(Program, HelpListsEveryOptionAndEachTakesItsValueInBothForms) {
     } cases[] = {{"--headless", nullptr}, {"--data-dir", "/tmp/p"},   {"--seed", "42"},       {"--scene", "game_01"},
                  {"--seconds", "3"},      {"--dt", "0.05"},           {"--script", "s.jsonl"}, {"--window-size", "600x900"},
                  {"--frames", "30"},      {"--screenshot", "f.png"},  {"--help", nullptr},     {"--version", nullptr},
-                 {"--ads", "none"}};
+                 {"--ads", "none"},       {"--backend", "local"},     {"--offline", nullptr}};
     Finished help = Run(Game({"--help"}));
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.err.empty()) << help.err;
@@ -169,7 +169,7 @@ TEST_F(Program, HelpListsEveryOptionAndEachTakesItsValueInBothForms) {
                std::to_string(o.seed.value_or(7)) + o.scene + "|" + std::to_string(o.seconds.value_or(-1)) +
                std::to_string(o.frameSeconds) + o.script + std::to_string(o.windowWidth) + "x" +
                std::to_string(o.windowHeight) + o.screenshot + std::to_string(o.frames) + "|" +
-               std::to_string(static_cast<int>(o.ads));
+               std::to_string(static_cast<int>(o.ads)) + o.backendUrl + std::to_string(o.offline);
     };
     const std::string defaults = describe(Cli::Options{});
     for (const Case& c : cases) {
@@ -224,6 +224,8 @@ TEST_F(Program, ABadCommandLineIsNamedOnStandardErrorWithExitStatusTwo) {
         {Game({"--window-size", "450"}), "velbrook: --window-size needs WIDTHxHEIGHT in points, like 450x800, not '450'\n", game},
         {Game({"--window-size=20000x800"}), "velbrook: --window-size 20000x800 is too large: a window side can be at most 16384 points\n", game},
         {Game({"--ads", "sometimes"}), "velbrook: --ads needs ready or none, not 'sometimes'\n", game},
+        {Game({"--backend", "ftp://x"}), "velbrook: --backend needs local or an http:// or https:// URL, not 'ftp://x'\n", game},
+        {Game({"--offline", "--backend", "local"}), "velbrook: --offline and --backend exclude each other\n", game},
         {Game({"--", "--headless"}), "velbrook: unexpected argument '--headless'\n", game},
         {Tool({}), "velbrook-save: no command given\n", tool},
         {Tool({"frobnicate"}), "velbrook-save: unknown command 'frobnicate'\n", tool},

@@ -26,7 +26,7 @@ ALLOWED = {
     "app": ENGINE_CORE | ENGINE_WORLD,
     **{d: ENGINE | {"records", "app"} | GAME for d in GAME},
     "content": ENGINE | {"records", "app", "content"} | GAME,
-    "program": ENGINE | {"records", "app", "content", "engine/front/sdl"} | GAME,
+    "program": ENGINE | {"records", "app", "content", "engine/front/sdl", "server"} | GAME,
     "tools": ENGINE_CORE | {"engine/serial", "records"},
     "server": {"engine/core"},
 }
