@@ -73,10 +73,16 @@ void InputField::ProcessKeyboard() {
             }
         }
     }
-    const bool composing = !Input::compositionString().empty();
+    // Whether the input method was composing when each key came, not at the end of the frame:
+    // a Backspace typed just before a new composition began in the same frame is the field's.
+    bool composing = UISystem::Get().composingBefore;
     for (const KeyboardEvent& e : Input::keyboardEvents()) {
         if (!self || !isFocused()) return;
         ClampCaret();
+        if (e.kind == KeyboardEvent::Kind::Composition) {
+            composing = !e.text.empty();
+            continue;
+        }
         if (e.kind == KeyboardEvent::Kind::Text) {
             Insert(e.text);
             focusedAt = Time::realtimeSinceStartup;
