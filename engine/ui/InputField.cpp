@@ -186,4 +186,17 @@ std::optional<Rect> InputField::CompositionUnderline() const {
     return Rect{from->x, from->y, std::max(0.0f, right - from->x), thickness};
 }
 
+std::optional<Rect> InputField::CompositionRect() const {
+    const Text* label = textComponent.Get();
+    if (!label || !isFocused()) return std::nullopt;
+    auto [first, last] = CompositionRange();
+    if (last <= first) first = last = std::clamp(caretPosition, 0, static_cast<int>(Utf8::CodePointCount(text)));
+    const std::string shown = DisplayedText();
+    const auto from = CaretAt(*label, shown, first, 0);
+    const auto to = CaretAt(*label, shown, last, 0);
+    if (!from || !to) return std::nullopt;
+    const float right = to->y == from->y ? to->x : label->rectTransform()->CanvasRect().xMax();
+    return Rect{from->x, from->y, std::max(0.0f, right - from->x), from->height};
+}
+
 }  // namespace Engine

@@ -50,6 +50,9 @@ public:
     // nothing when not shown (unfocused, or the caret in the off half of its blink).
     std::optional<Rect> CaretRect() const;
     std::optional<Rect> CompositionUnderline() const;
+    // Where the input method's candidates belong: along the composition, or at the caret when
+    // none is shown, one line high, canvas units; nothing while unfocused. It does not blink.
+    std::optional<Rect> CompositionRect() const;
 
     void OnPointerClick(const PointerEventDataPtr& eventData) override;
 
