@@ -45,7 +45,7 @@ void Input::InjectText(const std::string& utf8) {
 }
 void Input::InjectKey(KeyCode key) { UISystem::Get().queuedKeyboard.push_back({KeyboardEvent::Kind::Key, "", key}); }
 void Input::InjectComposition(const std::string& utf8, int cursor) {
-    UISystem::Get().queuedComposition = UISystem::Composition{utf8, cursor};
+    UISystem::Get().queuedKeyboard.push_back({KeyboardEvent::Kind::Composition, utf8, KeyCode::Return, cursor});
 }
 const std::vector<KeyboardEvent>& Input::keyboardEvents() { return UISystem::Get().keyboard; }
 bool Input::GetKeyDown(KeyCode key) {

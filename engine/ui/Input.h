@@ -13,8 +13,9 @@
 //
 // Keyboard: committed text, editing keys and the input method's composition are queued the same
 // way and all of them apply in the next frame, in the order injected; the focused InputField
-// takes them in that frame's step 4b, after the pointer calls. The composition is a state, not
-// an event: it stays as last injected until the next composition (an empty one ends it).
+// takes them in that frame's step 4b, after the pointer calls. A composition is an event in that
+// order (a key before it was typed while nothing was being composed) and a state: it stays as
+// last injected until the next composition (an empty one ends it).
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ struct Input {
     static void InjectKey(KeyCode key);
     // The text being composed (UTF-8), with the composer's cursor in code points; "" ends it.
     static void InjectComposition(const std::string& utf8, int cursor = -1);
-    // The current frame's text and keys, in the order injected.
+    // The current frame's text, keys and compositions, in the order injected.
     static const std::vector<KeyboardEvent>& keyboardEvents();
     static bool GetKeyDown(KeyCode key);
     // The committed text of the current frame, all of it.

@@ -73,10 +73,16 @@ void InputField::ProcessKeyboard() {
             }
         }
     }
-    const bool composing = !Input::compositionString().empty();
+    // Whether the input method was composing when each key came, not at the end of the frame:
+    // a Backspace typed just before a new composition began in the same frame is the field's.
+    bool composing = UISystem::Get().composingBefore;
     for (const KeyboardEvent& e : Input::keyboardEvents()) {
         if (!self || !isFocused()) return;
         ClampCaret();
+        if (e.kind == KeyboardEvent::Kind::Composition) {
+            composing = !e.text.empty();
+            continue;
+        }
         if (e.kind == KeyboardEvent::Kind::Text) {
             Insert(e.text);
             focusedAt = Time::realtimeSinceStartup;
@@ -178,6 +184,19 @@ std::optional<Rect> InputField::CompositionUnderline() const {
     const float right = to->y == from->y ? to->x : label->rectTransform()->CanvasRect().xMax();
     const float thickness = std::max(1.0f, static_cast<float>(label->fontSize) / 16.0f);
     return Rect{from->x, from->y, std::max(0.0f, right - from->x), thickness};
+}
+
+std::optional<Rect> InputField::CompositionRect() const {
+    const Text* label = textComponent.Get();
+    if (!label || !isFocused()) return std::nullopt;
+    auto [first, last] = CompositionRange();
+    if (last <= first) first = last = std::clamp(caretPosition, 0, static_cast<int>(Utf8::CodePointCount(text)));
+    const std::string shown = DisplayedText();
+    const auto from = CaretAt(*label, shown, first, 0);
+    const auto to = CaretAt(*label, shown, last, 0);
+    if (!from || !to) return std::nullopt;
+    const float right = to->y == from->y ? to->x : label->rectTransform()->CanvasRect().xMax();
+    return Rect{from->x, from->y, std::max(0.0f, right - from->x), from->height};
 }
 
 }  // namespace Engine

@@ -10,8 +10,9 @@
 // Typing, with the focus (the frame's keyboard input, in order): committed text is inserted at
 // the caret, cut to what characterLimit (code points, 0 for none) leaves room for; Backspace
 // removes the code point before the caret, Delete the one after; Left, Right, Home and End move
-// the caret by code points. While a composition is shown the input method owns the keys, so
-// editing keys do nothing; its text becomes part of `text` only when committed.
+// the caret by code points. Keys that come while a composition is shown (as of their place among
+// the frame's events) belong to the input method and do nothing here; the composition's text
+// becomes part of `text` only when committed.
 #include <optional>
 #include <string>
 
@@ -49,6 +50,9 @@ public:
     // nothing when not shown (unfocused, or the caret in the off half of its blink).
     std::optional<Rect> CaretRect() const;
     std::optional<Rect> CompositionUnderline() const;
+    // Where the input method's candidates belong: along the composition, or at the caret when
+    // none is shown, one line high, canvas units; nothing while unfocused. It does not blink.
+    std::optional<Rect> CompositionRect() const;
 
     void OnPointerClick(const PointerEventDataPtr& eventData) override;
 

@@ -31,10 +31,9 @@ void UISystem::ApplyKeyboard() {
         std::erase_if(e.text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
     }
     std::erase_if(keyboard, [](const KeyboardEvent& e) { return e.kind == KeyboardEvent::Kind::Text && e.text.empty(); });
-    if (queuedComposition) {
-        composition = std::move(*queuedComposition);
-        queuedComposition.reset();
-    }
+    composingBefore = !composition.text.empty();
+    for (const KeyboardEvent& e : keyboard)
+        if (e.kind == KeyboardEvent::Kind::Composition) composition = {e.text, e.cursor};
 }
 
 void UISystem::ApplyTouches() {

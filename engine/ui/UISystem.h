@@ -5,7 +5,6 @@
 // InputField.
 #include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,8 @@ public:
     Vector3 mousePosition;
     std::vector<KeyboardEvent> queuedKeyboard;
     std::vector<KeyboardEvent> keyboard;  // this frame's
-    std::optional<Composition> queuedComposition;
-    Composition composition;
+    Composition composition;            // after this frame's keyboard events
+    bool composingBefore = false;       // a composition was shown before them
 
     LiveList<EventSystem> eventSystems;
     LiveList<BaseRaycaster> raycasters;

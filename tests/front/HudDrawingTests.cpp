@@ -15,6 +15,7 @@
 
 #include <SDL_image.h>
 
+#include "engine/core/Log.h"
 #include "engine/front/sdl/SdlFront.h"
 #include "game/GameManager.h"
 #include "program/App.h"
@@ -196,7 +197,8 @@ std::string ReadAll(const std::filesystem::path& p) {
 }
 
 // Guards against a desktop share that goes through a shell (a picture path with spaces or shell
-// characters would be split or run), or that fails when no opener is installed.
+// characters would be split or run), or that, with no opener installed, starts something or
+// does not tell where the picture is.
 TEST(DesktopShare, ThePictureGoesToXdgOpenAsOneArgumentAndWithoutOneOnlyToTheLog) {
     const auto bin = std::filesystem::temp_directory_path() / ("velbrook-opener-" + std::to_string(getpid()));
     std::filesystem::remove_all(bin);
@@ -218,7 +220,12 @@ TEST(DesktopShare, ThePictureGoesToXdgOpenAsOneArgumentAndWithoutOneOnlyToTheLog
 
     setenv("PATH", (bin / "none").c_str(), 1);
     EXPECT_EQ(Engine::DesktopShare::FindOpener(), "");
-    Engine::DesktopShare().Share("aaa", "", picture);  // logs where the picture is, starts nothing
+    std::filesystem::remove(seen);
+    Engine::LogCapture log;
+    Engine::DesktopShare().Share("aaa", "", picture);
+    EXPECT_TRUE(log.Contains("no xdg-open on the PATH: the shared picture is " + picture, Engine::LogLevel::Info));
+    usleep(100000);
+    EXPECT_FALSE(std::filesystem::exists(seen)) << "an opener off the PATH was started";
     setenv("PATH", oldPath.c_str(), 1);
     std::filesystem::remove_all(bin);
 }

@@ -37,6 +37,8 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "field/ItemSprite.h"
 #include "field/PlayerControl.h"
 #include "game/GameManager.h"
+#include "engine/ui/InputField.h"
+#include "ui/NameInput.h"
 #include "records/RecordJson.h"
 
 using namespace Velbrook;
@@ -60,7 +62,8 @@ struct Game {
     std::unique_ptr<Cli::App> app;
     std::unique_ptr<Engine::SdlFront> front;
 
-    Game(int width, int height) {
+    // `name`: the stored player name; empty, the game opens its name window.
+    Game(int width, int height, const std::string& name = kName) {
         // The test must run without a display; a developer's own setting wins.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -71,7 +74,7 @@ struct Game {
             std::filesystem::create_directories(options.dataDir);
             auto prefs = Engine::OpenSqlitePreferences(options.dataDir);
             EXPECT_TRUE(prefs) << (prefs ? "" : prefs.error());
-            if (prefs) (void)(*prefs)->SetString(GameManager::kPlayerNameKey, kName);
+            if (prefs && !name.empty()) (void)(*prefs)->SetString(GameManager::kPlayerNameKey, name);
             if (prefs) (void)(*prefs)->SetInt("TUTORIAL_KEY", 1);  // past the first-start slides
         }
         auto created = Cli::App::Create(options, /*scriptedClock=*/true);
@@ -377,6 +380,127 @@ TEST(SdlFront, WindowEventsReachTheEngineAsTouchesAndPauses) {
     SDL_PushEvent(&quit);
     EXPECT_FALSE(game.front->Step(kFrame));
     EXPECT_TRUE(game.front->closed());
+}
+
+// The name window typed into through SDL's text events as a desktop input method sends them:
+// text input opens with the field's focus and closes with it, the composition shows in the field
+// (a long one whole, through SDL's extended event), the input method is told where the
+// composition is (under it, not at the field's edge: the text is centred), and the name decided
+// is the one stored.
+TEST(SdlFront, TypingANameWithAnInputMethodShowsTheCompositionAndStoresTheName) {
+    Game game(450, 800, "");
+    ASSERT_TRUE(game.ok());
+    game.Frames(60);  // the name window's opening animation
+    Engine::Runtime& rt = game.app->runtime();
+    auto* names = rt.FindObjectOfType<NameInput>();
+    ASSERT_TRUE(names && names->windowObj->activeInHierarchy()) << "no name window without a stored name";
+    Engine::InputField* field = names->inputField.Get();
+    ASSERT_TRUE(field && field->textComponent);
+    const Engine::Text& label = *field->textComponent;
+    const Uint32 window = SDL_GetWindowID(game.front->window());
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(game.front->window(), &ww, &wh);
+    const float sx = static_cast<float>(Engine::Screen::width()) / static_cast<float>(ww);
+    const float sy = static_cast<float>(Engine::Screen::height()) / static_cast<float>(wh);
+    // A screen rectangle (pixels, y up) in window points (y down).
+    auto toWindow = [&](Engine::Rect r) {
+        return Engine::Rect{r.x / sx, (static_cast<float>(Engine::Screen::height()) - r.yMax()) / sy, r.width / sx, r.height / sy};
+    };
+    auto click = [&](Engine::Rect screen) {
+        const Engine::Rect at = toWindow(screen);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = window;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = static_cast<int>(at.center().x);
+            e.button.y = static_cast<int>(at.center().y);
+            SDL_PushEvent(&e);
+            game.Frames(2);
+        }
+    };
+    auto editing = [&](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING;
+        e.edit.windowID = window;
+        SDL_utf8strlcpy(e.edit.text, text, sizeof e.edit.text);
+        e.edit.length = static_cast<Sint32>(SDL_utf8strlen(text));
+        SDL_PushEvent(&e);
+    };
+    auto typed = [&](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = window;
+        SDL_utf8strlcpy(e.text.text, text, sizeof e.text.text);
+        SDL_PushEvent(&e);
+    };
+    auto key = [&](SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+    };
+
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_FALSE(game.front->textInputRect());
+    click(field->gameObject()->GetComponent<Engine::RectTransform>()->ScreenRect());
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, SDL_FALSE))
+        << "without it SDL cuts a composition of over 31 bytes into pieces";
+
+    typed("ミナト");
+    editing("ら");
+    game.Frames(2);
+    EXPECT_EQ(field->text, "ミナト");
+    EXPECT_EQ(label.text, "ミナトら");
+    // The candidates go under the composition: it is the last quarter of the centred text, so
+    // its rectangle starts right of the text's middle and within the field's height.
+    const Engine::Rect labelAt = toWindow(label.rectTransform()->ScreenRect());
+    ASSERT_TRUE(game.front->textInputRect());
+    const SDL_Rect ime = *game.front->textInputRect();
+    EXPECT_GT(static_cast<float>(ime.x), labelAt.center().x) << "the input method is pointed at the field's edge";
+    EXPECT_LT(static_cast<float>(ime.x + ime.w), labelAt.xMax());
+    EXPECT_GT(ime.w, 0);
+    EXPECT_GE(static_cast<float>(ime.y), labelAt.y - 1);
+    EXPECT_LE(static_cast<float>(ime.y + ime.h), labelAt.yMax() + 1);
+
+    // Twelve kana are 36 bytes: SDL hands them over in its extended event.
+    const char* const longText = "みらいのともだちのなまえ";
+    SDL_Event ext{};
+    ext.type = SDL_TEXTEDITING_EXT;
+    ext.editExt.windowID = window;
+    ext.editExt.text = SDL_strdup(longText);
+    ext.editExt.length = static_cast<Sint32>(SDL_utf8strlen(longText));
+    SDL_PushEvent(&ext);
+    game.Frames(2);
+    EXPECT_EQ(label.text, std::string("ミナト") + longText);
+
+    // The input method commits; a Backspace and the next composition's first letter in one frame.
+    typed("ら");
+    editing("");
+    game.Frames(1);
+    key(SDLK_BACKSPACE);
+    editing("k");
+    game.Frames(1);
+    EXPECT_EQ(field->text, "ミナト");
+    EXPECT_EQ(label.text, "ミナトk");
+    editing("");
+    typed("ra");
+    game.Frames(1);
+
+    // A press elsewhere ends the editing and closes text input.
+    click(names->decideButton->gameObject()->GetComponent<Engine::RectTransform>()->ScreenRect());
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_FALSE(game.front->textInputRect());
+    game.Frames(60);
+    EXPECT_FALSE(names->windowObj->activeInHierarchy());
+    auto prefs = Engine::OpenSqlitePreferencesReadOnly(rt.dataDir());
+    ASSERT_TRUE(prefs) << prefs.error();
+    EXPECT_EQ((*prefs)->GetString(GameManager::kPlayerNameKey, ""), "ミナトra");
 }
 
 // Guards against the wheel's zoom tapping: when the wheel was played as two pretend fingers,

@@ -313,6 +313,49 @@ TEST(InputField, CompositionIsShownButNotCommitted) {
     EXPECT_TRUE(s.placeholder->enabled);
 }
 
+// A key belongs to the input method only while it composes at the key's place in the frame: on
+// a slow frame a Backspace and the start of the next composition arrive together, and the
+// Backspace is the field's (it was dropped when the frame's last composition decided).
+TEST(InputField, KeysGoToTheComposerOnlyWhileItComposesAtTheirTurn) {
+    using K = KeyboardEvent;
+    auto T = [](const char* t) { return K{K::Kind::Text, t, KeyCode::Return}; };
+    auto C = [](const char* t) { return K{K::Kind::Composition, t, KeyCode::Return}; };
+    auto Key = [](KeyCode k) { return K{K::Kind::Key, "", k}; };
+    struct Case {
+        const char* name;
+        const char* composingBefore;  // the composition shown when the frame starts
+        std::vector<KeyboardEvent> keys;
+        std::string text, shown;
+        bool focused;
+    };
+    const Case cases[] = {
+        {"backspace, then a composition begins", "", {Key(KeyCode::Backspace), C("k")}, "ミ", "ミk", true},
+        {"a composition begins, then backspace", "", {C("k"), Key(KeyCode::Backspace)}, "ミナ", "ミナk", true},
+        {"the composer takes its last letter, then backspace", "k", {C(""), Key(KeyCode::Backspace)}, "ミ", "ミ", true},
+        {"backspace while composing all frame", "か", {Key(KeyCode::Backspace), C("き")}, "ミナ", "ミナき", true},
+        {"committed, then backspace", "か", {T("カ"), C(""), Key(KeyCode::Backspace)}, "ミナ", "ミナ", true},
+        {"enter, then a composition begins", "", {Key(KeyCode::Return), C("k")}, "ミナ", "ミナ", false},
+        {"enter commits the composition", "か", {Key(KeyCode::Return), T("か"), C("")}, "ミナか", "ミナか", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FieldScene s;
+        s.Focus();
+        Input::InjectText("ミナ");
+        Input::InjectComposition(c.composingBefore);
+        s.Frame();
+        for (const K& e : c.keys) {
+            if (e.kind == K::Kind::Text) Input::InjectText(e.text);
+            else if (e.kind == K::Kind::Composition) Input::InjectComposition(e.text);
+            else Input::InjectKey(e.key);
+        }
+        s.Frame();
+        EXPECT_EQ(s.field->text, c.text);
+        EXPECT_EQ(s.label->text, c.shown);
+        EXPECT_EQ(s.field->isFocused(), c.focused);
+    }
+}
+
 // The caret stands after the text, blinking on real time, and only while focused.
 TEST(InputField, CaretStandsAfterTheTextWhileFocused) {
     FieldScene s;

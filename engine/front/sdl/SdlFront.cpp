@@ -110,6 +110,9 @@ Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFron
     // SDL starts with text input on; it is opened only while a field has the focus, so that an
     // input method does not take the keys of the game.
     SDL_StopTextInput();
+    // A composition longer than SDL's event buffer (31 bytes: ten kana) comes whole, not cut into
+    // pieces of which each would replace the last.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (f->ownsAudio) f->sound = std::make_unique<SoundPlayer>();
     f->UpdateResolution();
     auto capture = std::make_unique<FrameCapture>();
@@ -252,6 +255,10 @@ bool SdlFront::PumpEvents() {
             // an empty composition.
             Input::InjectComposition(e.edit.text, e.edit.start);
             break;
+        case SDL_TEXTEDITING_EXT:
+            Input::InjectComposition(e.editExt.text ? e.editExt.text : "", e.editExt.start);
+            SDL_free(e.editExt.text);
+            break;
         case SDL_KEYDOWN:
             Key(e.key.keysym.sym);
             break;
@@ -307,23 +314,31 @@ void SdlFront::UpdateTextInput() {
         if (!wanted) return;
     } else if (wanted) {
         SDL_StartTextInput();
+        imeRect.reset();
     } else {
         SDL_StopTextInput();
+        imeRect.reset();
         return;
     }
-    // The input method's candidate window goes next to the caret (window points, y down).
+    // The input method's candidate window goes under the composition (or the caret), as the
+    // text is centred in the field: its left edge would put the candidates beside the text.
     const InputField* field = UISystem::Get().focusedField.Get();
     const Text* label = field ? field->textComponent.Get() : nullptr;
     const Canvas* canvas = label ? label->canvas() : nullptr;
-    if (!label || !canvas || !label->rectTransform()) return;
-    const Rect r = label->rectTransform()->ScreenRect();
+    const std::optional<Rect> span = canvas ? field->CompositionRect() : std::nullopt;
+    if (!span) return;
+    const float scale = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1.0f;  // screen pixels per canvas unit
+    const Rect r{span->x * scale, span->y * scale, span->width * scale, span->height * scale};
     int ww = 1, wh = 1;
     SDL_GetWindowSize(sdlWindow, &ww, &wh);
     const float px = static_cast<float>(std::max(ww, 1)) / static_cast<float>(std::max(Screen::width(), 1));
     const float py = static_cast<float>(std::max(wh, 1)) / static_cast<float>(std::max(Screen::height(), 1));
     SDL_Rect at{static_cast<int>(r.x * px), static_cast<int>((static_cast<float>(Screen::height()) - r.yMax()) * py),
-                static_cast<int>(r.width * px), static_cast<int>(r.height * py)};
+                std::max(1, static_cast<int>(r.width * px)), static_cast<int>(r.height * py)};
+    // Each call is a message to the input method: only when it moved, not every frame.
+    if (imeRect && SDL_RectEquals(&*imeRect, &at)) return;
     SDL_SetTextInputRect(&at);
+    imeRect = at;
 }
 
 void SdlFront::Draw() {

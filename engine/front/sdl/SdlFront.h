@@ -9,7 +9,8 @@
 // HiDPI window whose drawable is larger than its window still hits where the cursor is.
 // Keyboard: while an InputField has the focus, SDL's text input is on: typed and composed text
 // (the input method's) and the editing keys (Backspace, Enter, arrows, Delete, Home, End) reach
-// Input; otherwise text input is off and keys go nowhere.
+// Input; otherwise text input is off and keys go nowhere. The input method is told where the
+// composition (or the caret) is, so that its candidates open under it.
 // Minimising the window or losing focus pauses the runtime (as a phone going to the background);
 // restoring or regaining it resumes.
 //
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,9 @@ public:
     Result<void> SavePng(const std::string& path);
 
     SDL_Window* window() const { return sdlWindow; }
+    // Where the input method was last told the typing is (window points, y down); nothing
+    // while text input is off.
+    const std::optional<SDL_Rect>& textInputRect() const { return imeRect; }
     bool closed() const { return quit; }
 
 private:
@@ -120,6 +125,7 @@ private:
     bool mouseDown = false;
     bool minimised = false, unfocused = false;
     std::map<SDL_FingerID, int> fingers;  // touch-screen finger to engine finger id
+    std::optional<SDL_Rect> imeRect;
 };
 
 }  // namespace Engine
