@@ -1,7 +1,7 @@
 // The local rewarded video as drawn by the desktop front end over the game scene "game_01",
 // offscreen: guards against an overlay that the renderer leaves out, draws under the 3D view or
-// the HUD, or lays out off the window. The picture is written to rewarded-video.png in the
-// working folder for a look.
+// the HUD, or lays out off the window. The picture is written to velbrook-rewarded-video.png in
+// the temporary folder for a look.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -52,7 +52,7 @@ TEST(RewardedVideoFront, TheVideoDrawsOverTheWholeGameWithItsPlanetAndSkipContro
 
     const Engine::FramePixels pixels = (*front)->ReadPixels();
     ASSERT_GT(pixels.width, 0);
-    EXPECT_TRUE((*front)->SavePng("rewarded-video.png"));
+    EXPECT_TRUE((*front)->SavePng((std::filesystem::temp_directory_path() / "velbrook-rewarded-video.png").string()));
     auto centre = [](const Engine::RectTransform& r) {
         const Engine::Rect s = r.ScreenRect();
         return Engine::Vector2{s.x + s.width / 2, s.y + s.height / 2};
