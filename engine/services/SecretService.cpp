@@ -135,6 +135,10 @@ struct SecretServiceKeyring::Impl {
     ~Impl() {
         if (service != nullptr) g_object_unref(service);
         if (bus != nullptr) g_object_unref(bus);
+        // GDBus frees a signal subscription's data in an idle call on the context the subscription
+        // was made in, so the proxies' subscriptions would leak with a context dropped unrun.
+        while (g_main_context_iteration(context, FALSE)) {
+        }
         g_main_context_unref(context);
     }
 
