@@ -110,12 +110,13 @@ Result<SecretKey> CreateKey(const std::string& path) {
     // A temporary file of this process id is left only by a crashed process of the same id.
     ::unlink(temporary.c_str());
     SecretKey key;
+    if (RAND_bytes(key.bytes, SecretKey::kBytes) != 1) return Fail("no key for " + path + ": the random generator failed");
     {
         Fd file{::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600)};
         if (file.fd < 0) return Fail("the key file " + path + " cannot be created: " + Errno());
         // The umask can only have narrowed 0600; this undoes a narrowing that would lock the owner out.
-        bool written = ::fchmod(file.fd, 0600) == 0 && RAND_bytes(key.bytes, SecretKey::kBytes) == 1 &&
-                       WriteAll(file.fd, key.bytes, SecretKey::kBytes) && ::fsync(file.fd) == 0;
+        bool written = ::fchmod(file.fd, 0600) == 0 && WriteAll(file.fd, key.bytes, SecretKey::kBytes) &&
+                       ::fsync(file.fd) == 0;
         if (!written) {
             std::string why = Errno();
             ::unlink(temporary.c_str());

@@ -12,6 +12,10 @@ namespace {
 
 bool IsSealed(const std::string& stored) { return stored.starts_with(Secrets::kSealedPrefix); }
 
+// A default that no stored value has: getting it back for a key the store has means the store
+// could not read the key's value (or the key holds a number).
+constexpr const char* kUnreadable = "\x01unreadable\x01";
+
 class ProfileSecretStore final : public SecretStore {
 public:
     // `keyring` null: the profile keeps the secrets. `fallbackReason`: why the service is not used.
@@ -25,7 +29,8 @@ public:
 
     Result<std::optional<LoadedSecret>> Load(const std::string& key) override {
         if (!prefs.HasKey(key)) return std::optional<LoadedSecret>();
-        const std::string stored = prefs.GetString(key);
+        const std::string stored = prefs.GetString(key, kUnreadable);
+        if (stored == kUnreadable) return Fail("the preferences store cannot read the secret " + key + " as text");
         if (stored == kServiceMarker) {
             if (!keyring) {
                 return Fail("the secret " + key + " is kept by the desktop's secret service, which this run does not use (" +

@@ -168,6 +168,9 @@ TEST(SecretStoreFile, AStoredValueThatCannotBeReadIsAnErrorNotNothing) {
         {"key file cut short",
          [](SecretTestProfile&, SecretStore&, const fs::path& keyFile) { fs::resize_file(keyFile, 16); },
          "16 bytes, 32 expected", true},
+        {"a number under the key",
+         [](SecretTestProfile& p, SecretStore&, const fs::path&) { ASSERT_EQ(p.prefs->SetInt(kKey, 5), WriteStatus::Ok); },
+         "cannot read", false},
         {"kept by the secret service",
          setStored([](std::string) { return std::string(SecretStore::kServiceMarker); }), "secret service", false},
     };
