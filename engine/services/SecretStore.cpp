@@ -12,10 +12,6 @@ namespace {
 
 bool IsSealed(const std::string& stored) { return stored.starts_with(Secrets::kSealedPrefix); }
 
-// A default that no stored value has: getting it back for a key the store has means the store
-// could not read the key's value (or the key holds a number).
-constexpr const char* kUnreadable = "\x01unreadable\x01";
-
 class ProfileSecretStore final : public SecretStore {
 public:
     // `keyring` null: the profile keeps the secrets. `fallbackReason`: why the service is not used.
@@ -28,9 +24,10 @@ public:
           fallbackReason(std::move(fallbackReason)) {}
 
     Result<std::optional<LoadedSecret>> Load(const std::string& key) override {
-        if (!prefs.HasKey(key)) return std::optional<LoadedSecret>();
-        const std::string stored = prefs.GetString(key, kUnreadable);
-        if (stored == kUnreadable) return Fail("the preferences store cannot read the secret " + key + " as text");
+        auto read = prefs.ReadString(key);
+        if (!read) return Fail("the secret " + key + " cannot be read from the preferences store: " + read.error());
+        if (!*read) return std::optional<LoadedSecret>();
+        const std::string& stored = **read;
         if (stored == kServiceMarker) {
             if (!keyring) {
                 return Fail("the secret " + key + " is kept by the desktop's secret service, which this run does not use (" +
@@ -60,7 +57,7 @@ public:
             auto stored = keyring->Store(key, value, label);
             if (!stored) return Fail("the secret " + key + " cannot be stored: " + stored.error());
             // The marker replaces a clear or sealed copy, so the value is in the service alone.
-            if (prefs.GetString(key) != kServiceMarker && prefs.SetString(key, kServiceMarker) != WriteStatus::Ok) {
+            if (prefs.SetString(key, kServiceMarker) != WriteStatus::Ok) {
                 return Fail("the secret " + key + " is in the desktop's secret service, but the profile's old copy "
                             "cannot be replaced: " + prefs.refusal());
             }
@@ -81,7 +78,7 @@ public:
             auto removed = keyring->Remove(key);
             if (!removed) return Fail("the secret " + key + " cannot be deleted: " + removed.error());
         }
-        if (prefs.HasKey(key) && prefs.DeleteKey(key) != WriteStatus::Ok) {
+        if (prefs.DeleteKey(key) != WriteStatus::Ok) {
             return Fail("the secret " + key + " cannot be deleted: " + prefs.refusal());
         }
         return {};

@@ -78,8 +78,9 @@ public:
     virtual ~SecretStore() = default;
 
     // Empty when nothing is stored under the key. Anything that keeps a stored value from being
-    // read (a damaged or altered value, a missing or foreign key file, a key file others can read,
-    // a service that does not answer or no longer holds the value) is an error with a message.
+    // read (a preferences store that fails to read the key, a damaged or altered value, a missing
+    // or foreign key file, a key file others can read, a service that does not answer or no
+    // longer holds the value) is an error with a message.
     virtual Result<std::optional<LoadedSecret>> Load(const std::string& key) = 0;
     // `description` names the secret in the service's label ("account password"); the key when
     // empty. On failure the previous value stays.

@@ -350,7 +350,7 @@ TEST_F(SecretServiceStore, ValuesLiveInTheServiceAndThePreferencesHoldOnlyAMarke
     EXPECT_EQ(loaded->value, "second");
 
     ASSERT_TRUE(store->Delete(kKey));
-    EXPECT_FALSE(profile.prefs->HasKey(kKey));
+    EXPECT_EQ(profile.prefs->GetString(kKey, "gone"), "gone");
     EXPECT_FALSE(LoadOk(*store));
     auto keyring = SecretServiceKeyring::Open(fs::canonical(profile.dir).string(), {});
     ASSERT_TRUE(keyring) << keyring.error();

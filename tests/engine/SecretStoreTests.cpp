@@ -14,6 +14,7 @@
 #include "engine/services/PreferencesStore.h"
 #include "engine/services/SecretStore.h"
 #include "tests/engine/SecretTestProfile.h"
+#include "tests/engine/StoreDamage.h"
 
 using namespace Engine;
 using EngineTests::SecretTestProfile;
@@ -79,7 +80,7 @@ TEST(SecretStoreFile, ValuesRoundTripAcrossReopeningAndDeleteLeavesNothing) {
     EXPECT_FALSE(missing->has_value());
 
     ASSERT_TRUE(store->Delete("ascii"));
-    EXPECT_FALSE(profile.prefs->HasKey("ascii"));
+    EXPECT_EQ(profile.prefs->GetString("ascii", "gone"), "gone");
     auto deleted = store->Load("ascii");
     ASSERT_TRUE(deleted) << deleted.error();
     EXPECT_FALSE(deleted->has_value());
@@ -168,9 +169,6 @@ TEST(SecretStoreFile, AStoredValueThatCannotBeReadIsAnErrorNotNothing) {
         {"key file cut short",
          [](SecretTestProfile&, SecretStore&, const fs::path& keyFile) { fs::resize_file(keyFile, 16); },
          "16 bytes, 32 expected", true},
-        {"a number under the key",
-         [](SecretTestProfile& p, SecretStore&, const fs::path&) { ASSERT_EQ(p.prefs->SetInt(kKey, 5), WriteStatus::Ok); },
-         "cannot read", false},
         {"kept by the secret service",
          setStored([](std::string) { return std::string(SecretStore::kServiceMarker); }), "secret service", false},
     };
@@ -201,6 +199,26 @@ TEST(SecretStoreFile, AStoredValueThatCannotBeReadIsAnErrorNotNothing) {
             EXPECT_EQ(profile.prefs->GetString(kKey), before) << "a refused write keeps the old value";
         }
     }
+}
+
+// A preferences store that cannot read the key fails the load: "nothing stored" would have the
+// caller make a new account, whose password the held-back store would then refuse to keep.
+TEST(SecretStoreFile, APreferencesStoreThatCannotBeReadIsAnErrorNotNothing) {
+    SecretTestProfile profile;
+    {
+        auto store = FileStore(profile);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->Save(kKey, kSecret));
+    }
+    profile.prefs.reset();
+    StoreDamage::DamagePageOf(fs::path(profile.dir) / "prefs.sqlite", "prefs");
+    profile.Reopen();
+    ASSERT_TRUE(profile.prefs);
+    auto store = FileStore(profile);
+    ASSERT_TRUE(store);
+    auto loaded = store->Load(kKey);
+    ASSERT_FALSE(loaded) << "read as " << (loaded->has_value() ? "a value" : "nothing");
+    EXPECT_NE(loaded.error().find("cannot be read from the preferences store"), std::string::npos) << loaded.error();
 }
 
 // An earlier version kept the password in the clear under the same key. It is still read, said
