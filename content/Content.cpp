@@ -7,6 +7,7 @@
 #include "app/TitleScene.h"
 #include "content/FieldContent.h"
 #include "content/GameScene.h"
+#include "online/AppManager.h"
 
 namespace Velbrook::Content {
 
@@ -18,6 +19,7 @@ std::string ContentFolder() {
 namespace {
 
 void BuildStartup(Engine::Runtime& rt, Engine::Scene&) {
+    MakeAppManager(rt);
     Engine::GameObject* root = rt.CreateObject("SetUp");
     root->AddComponent<SceneManager>();
     root->AddComponent<SetUpScene>();
@@ -30,6 +32,12 @@ void BuildTitle(Engine::Runtime& rt, Engine::Scene&) {
 }
 
 }  // namespace
+
+void MakeAppManager(Engine::Runtime& rt) {
+    // Kept across scene changes: one a run, made by whichever scene comes first.
+    if (rt.FindObjectOfType<AppManager>(true)) return;
+    rt.CreateObject("AppManager")->AddComponent<AppManager>();
+}
 
 void Register(Engine::Runtime& runtime) {
     runtime.resources().SetContentRoot(ContentFolder());

@@ -13,6 +13,9 @@ inline constexpr const char* kStartupScene = "startup";
 std::string ContentFolder();
 
 // Registers the scenes "startup", "title" and "game_01" and the content's resources.
+// The account component, unless one already lives from an earlier scene.
+void MakeAppManager(Engine::Runtime& runtime);
+
 void Register(Engine::Runtime& runtime);
 
 }  // namespace Velbrook::Content

@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "content/Content.h"
+
 #include "content/CollectionContent.h"
 #include "content/DecoContent.h"
 #include "content/DialogWindows.h"
@@ -100,6 +102,7 @@ CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const Bu
 }  // namespace
 
 void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
+    MakeAppManager(rt);  // when the game scene is the first (started with --scene)
     Engine::GameObject* managers = rt.CreateObject("Managers");
     managers->AddComponent<SceneManager>();
 

@@ -8,6 +8,7 @@
 #include "camp/CampBace.h"
 #include "camp/CampManager.h"
 #include "deco/DecoManager.h"
+#include "online/AppManager.h"
 #include "engine/core/Check.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -110,7 +111,7 @@ void GameManager::OnPause(bool paused) {
         SavePlayerData();
     } else {
         ReadPlayerData();
-        // FIXME: the backend log-in repeats here once the account component exists.
+        if (auto* account = Engine::Runtime::Current().FindObjectOfType<AppManager>()) account->Login();
     }
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "records/LocalDataCreater.h"
@@ -14,6 +16,8 @@
 #include "program/App.h"
 #include "program/ScenarioSteps.h"
 #include "deco/DecoManager.h"
+#include "engine/services/backend/BackendSystem.h"
+#include "online/AppManager.h"
 #include "camp/CampManager.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Input.h"
@@ -106,6 +110,8 @@ public:
             Pref(step);
         } else if (op == "levelup") {
             LevelUp(Get<std::string>(step, "type"));
+        } else if (op == "drain") {
+            Drain(step.contains("s") ? Get<double>(step, "s") : 10.0);
         } else if (op == "screenshot") {
             if (!picture) throw ScriptError{"screenshot: this build has no desktop front end to draw with"};
             auto written = picture(app->runtime(), Get<std::string>(step, "file"));
@@ -179,6 +185,8 @@ private:
             out << s.str();
         } else if (what == "deco") {
             DumpDeco();
+        } else if (what == "account") {
+            DumpAccount();
         } else if (what == "items") {
             DumpItems();
         } else if (what == "player") {
@@ -342,6 +350,30 @@ private:
         GameManager* gm = Game();
         if (!gm->CampManager) throw ScriptError{"the game scene has no camp"};
         if (CampBace* camp = gm->CampManager->GetCamp(t)) camp->LevelUp();
+    }
+
+    // Frames of the default duration until no backend request waits for its completion; the
+    // server answers in real time, so the limit is real time too.
+    void Drain(double seconds) {
+        if (seconds <= 0) throw ScriptError{"drain needs s > 0"};
+        Engine::BackendSystem& backend = app->runtime().System<Engine::BackendSystem>();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (backend.InFlight() > 0) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw ScriptError{"drain: " + std::to_string(backend.InFlight()) + " backend requests still in flight after " +
+                                  FormatSingle(static_cast<float>(seconds)) + " s"};
+            app->front().Step(1.0 / 60);
+            // The requests run on the client's own thread: give it the time a frame would take.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    void DumpAccount() {
+        AppManager* account = app->runtime().FindObjectOfType<AppManager>();
+        if (!account) throw ScriptError{"no account component is running"};
+        const auto user = app->runtime().System<Engine::BackendSystem>().Service().CurrentUserName();
+        out << "{\"account\":{\"accountId\":" << JsonString(account->accountId)
+            << ",\"loggedIn\":" << (user && *user == account->accountId ? "true" : "false") << "}}\n";
     }
 
     void DumpDeco() {

@@ -11,6 +11,8 @@ struct Time {
     static inline double time = 0;               // seconds of game time since the runtime started
     static inline double realtimeSinceStartup = 0;  // seconds of real time since the runtime started
     static inline int64_t frameCount = 0;        // frames begun since the runtime started
+    // Frames a second the window holds to when the display gives no vsync; 0 or less: 60.
+    static inline int targetFrameRate = 0;
 
     static void Reset() {
         deltaTime = unscaledDeltaTime = time = realtimeSinceStartup = 0;

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/front/headless/HeadlessCapture.h"
 #include "engine/front/sdl/FontMeasure.h"
 #include "engine/render/Screen.h"
@@ -29,7 +30,8 @@ constexpr int kFirstTouchFinger = 1;
 constexpr float kWheelSpreadPerTurn = 60;
 constexpr float kMaxWheelTurns = 5;  // per frame: a flung free-spinning wheel is not a leap
 constexpr double kMaxFrameSeconds = 0.1;  // a stall (a drag of the window, a debugger) is one long frame at most
-constexpr double kFrameSeconds = 1.0 / 60;   // the game's rate, held to when the display gives no vsync
+// The game's rate, held to when the display gives no vsync.
+double FrameSeconds() { return 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60); }
 constexpr double kIdleFrameSeconds = 0.25;   // unfocused or paused: 4 frames a second
 
 bool DrawsNowhere(const char* driver) {
@@ -395,8 +397,8 @@ long SdlFront::Run(long maxFrames) {
         if (pacing == Pacing::None) continue;
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (idle) WaitIdle(kIdleFrameSeconds - spent);
-        else if (!vsync && spent < kFrameSeconds)
-            std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrameSeconds));
+        else if (!vsync && spent < FrameSeconds())
+            std::this_thread::sleep_until(start + std::chrono::duration<double>(FrameSeconds()));
     }
     return frames;
 }

@@ -11,14 +11,24 @@ namespace Engine {
 
 class BackendSystem : public EngineSystem {
 public:
-    // The service in use: the one set, or the offline one.
+    BackendSystem();
+    ~BackendSystem() override;
+
+    // The service in use (the one set, or the offline one), through a count of the requests
+    // whose completions have not run yet.
     BackendService& Service();
     void SetService(std::unique_ptr<BackendService> service) { chosen = std::move(service); }
     bool Offline() const { return !chosen; }
+    // Requests sent through Service() whose completions have not run yet.
+    int InFlight() const { return *inFlight; }
 
 private:
+    class Counting;
+    BackendService& Inner();
     std::unique_ptr<BackendService> chosen;
     std::unique_ptr<BackendService> offline;
+    std::shared_ptr<int> inFlight = std::make_shared<int>(0);
+    std::unique_ptr<Counting> counting;
 };
 
 // The current runtime's backend (Runtime::Current()).
