@@ -6,6 +6,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Text.h"
 #include "field/CameraManager.h"
+#include "online/SendMenu.h"
 #include "ui/BagMenu.h"
 #include "ui/CampMenu.h"
 #include "ui/UIManager.h"
@@ -66,6 +67,25 @@ void BuildHud(Engine::Runtime& rt, GameManager& gm) {
     };
     campMenu->editDelete = popUpButton("editDelete");
     campMenu->editPresent = popUpButton("editPresent");
+
+    // The send window over everything else of the HUD: it opens from the pop-up, which the
+    // opening hides, and closes from the camp window's tabs, which it leaves uncovered.
+    auto send = BuildUi(rt, "UI/SendMenu", &root->transform());
+    VELBROOK_CHECK(send, send.error().c_str());
+    auto sendPart = [&send](const char* path) {
+        Engine::Transform* t = (*send)->transform().Find(path);
+        VELBROOK_CHECK(t, std::string("UI/SendMenu has no ") + path);
+        return t->gameObject();
+    };
+    auto* sendMenu = (*send)->AddComponent<SendMenu>();
+    sendMenu->windowObj = sendPart("windowObj");
+    sendMenu->openAnime = sendPart("windowObj")->GetComponent<TweenAnimation>();
+    sendMenu->inputField = sendPart("windowObj/panel/inputField")->GetComponent<Engine::InputField>();
+    sendMenu->sendButton = sendPart("windowObj/panel/sendButton")->GetComponent<Engine::Button>();
+    sendMenu->sampleImage = sendPart("windowObj/panel/iconFrame/sampleImage")->GetComponent<Engine::Image>();
+    sendMenu->nameText = sendPart("windowObj/panel/nameText")->GetComponent<Engine::Text>();
+    sendMenu->defaultText = sendPart("windowObj/panel/inputField/defaultText")->GetComponent<Engine::Text>();
+    campMenu->sendMenu = sendMenu;
 
     // After its parts: the HUD finds them (the bag window among them) by name when created.
     gm.UIManager = root->AddComponent<UIManager>();

@@ -1,5 +1,7 @@
 #include "ui/CampMenu.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -8,10 +10,12 @@
 #include "camp/CampManager.h"
 #include "deco/DecoManager.h"
 #include "engine/core/Runtime.h"
+#include "engine/services/backend/BackendSystem.h"
 #include "field/CameraManager.h"
 #include "field/InputExtensions.h"
 #include "game/GameManager.h"
 #include "game/MaterialMaster.h"
+#include "online/PresentRecord.h"
 #include "ui/UIManager.h"
 
 namespace Velbrook {
@@ -130,8 +134,16 @@ void CampMenu::WireTouches() {
         if (GameManager* gm = GameManager::Instance()) gm->StartDecoEdit();
     });
     touch(editDelete, [](CampMenu& menu) { menu.DeleteEdited(); });
-    // editPresent and sendButton lead to the sending of presents, which this game does not have
-    // yet: they are shown as the pages say and do nothing.
+    touch(editPresent, [](CampMenu& menu) { menu.EditPresent(); });
+    if (sendButton)
+        sendButton->onClick.AddListener([me] {
+            if (!me) return;
+            if (GameManager* gm = GameManager::Instance()) {
+                gm->EndCampEdit();
+                gm->EndDecoEdit();
+            }
+            me->ShowPresentPage();
+        });
 }
 
 void CampMenu::Open() {
@@ -158,6 +170,7 @@ void CampMenu::Close() {
 }
 
 void CampMenu::SetCampMenu() {
+    if (sendMenu) sendMenu->Close();
     if (state == State::Camp) return;
     Show(campObj, true);
     Show(decoObj, false);
@@ -169,6 +182,7 @@ void CampMenu::SetCampMenu() {
 }
 
 void CampMenu::SetDecoMenu() {
+    if (sendMenu) sendMenu->Close();
     if (state == State::Deco) return;
     Show(editPresent, true);
     Show(campObj, false);
@@ -182,12 +196,14 @@ void CampMenu::SetDecoMenu() {
 void CampMenu::TintTabs() {
     if (campButtorn) campButtorn->color = state == State::Camp ? kTabShown : kTabBehind;
     if (decoButtorn) decoButtorn->color = state == State::Deco ? kTabShown : kTabBehind;
+    if (sendButton)
+        if (auto* tab = sendButton->GetComponent<Engine::Image>()) tab->color = state == State::Send ? kTabShown : kTabBehind;
 }
 
 void CampMenu::OnUpdate() {
     if (!IsOpen()) return;
     if (state == State::Camp) UpdateCamp();
-    else UpdateDeco();
+    else if (state == State::Deco) UpdateDeco();
 }
 
 void CampMenu::UpdateCamp() {
@@ -297,6 +313,145 @@ void CampMenu::DeleteEdited() {
     if (!gm || !gm->DecoManager) return;
     gm->DecoManager->MoveStock();
     gm->StartDecoEdit();
+}
+
+// ------------------------------------------------------------------ sent presents
+
+void CampMenu::ShowPresentPage() {
+    Show(campObj, false);
+    Show(decoObj, false);
+    Show(presentObj, true);
+    SetUpPresent();
+    state = State::Send;
+    TintTabs();
+}
+
+void CampMenu::FindSent(std::function<void(const Engine::Result<std::vector<std::shared_ptr<Engine::BackendObject>>>&)> done) {
+    namespace P = PresentRecord;
+    Engine::BackendService& backend = Engine::Backend();
+    const auto user = backend.CurrentUserName();
+    if (!user || user->empty()) return;
+    backend.Find(Engine::BackendQuery(P::kClass)
+                     .WhereEqualTo(P::kUserName, *user)
+                     .OrderByAscending(P::kCreateDate)
+                     .Limit(kSentLimit),
+                 std::move(done));
+}
+
+void CampMenu::SetUpPresent() {
+    Engine::Handle<CampMenu> me = this;
+    FindSent([me](const Engine::Result<std::vector<std::shared_ptr<Engine::BackendObject>>>& found) {
+        if (me && found.ok()) me->BuildPresentRows(found.value());
+    });
+}
+
+void CampMenu::BuildPresentRows(const std::vector<std::shared_ptr<Engine::BackendObject>>& records) {
+    namespace P = PresentRecord;
+    // Hidden at once, so that the layout and the player see only the new rows; destroyed at the
+    // end of the frame.
+    for (const PresentEntry& old : presentList)
+        if (old.row) {
+            old.row->SetActive(false);
+            Engine::Runtime::Current().Destroy(old.row.Get());
+        }
+    presentList.clear();
+    GameManager* gm = GameManager::Instance();
+    if (!presentItem || !presentParent || !gm || !gm->DecoManager) return;
+    Engine::Handle<CampMenu> me = this;
+    for (const auto& record : records) {
+        if (!record) continue;
+        PresentEntry entry;
+        entry.record = record;
+        entry.readCount = P::Int(*record, P::kReadCount);
+        entry.getCount = static_cast<int32_t>(std::clamp<int64_t>(
+            int64_t{entry.readCount} - P::Int(*record, P::kPointCount), int64_t{std::numeric_limits<int32_t>::min()}, int64_t{std::numeric_limits<int32_t>::max()}));
+        Engine::GameObject* row = Engine::Runtime::Current().Instantiate(*presentItem, &presentParent->transform(), false);
+        row->SetActive(true);
+        row->name = "Present" + std::to_string(presentList.size());
+        entry.row = row;
+        // A decoration this game does not know (a newer game's) shows no icon rather than a blank
+        // square; its row can still be deleted and collected.
+        const DecoData* deco = gm->DecoManager->GetDecoDataById(P::Int(*record, P::kDecoId));
+        if (auto* icon = Part<Engine::Image>(*row, "icon")) {
+            if (deco) icon->sprite = deco->decoIcon;
+            icon->gameObject()->SetActive(deco != nullptr);
+        }
+        SetText(*row, "message", P::Text(*record, P::kMessage));
+        SetText(*row, "read_num", std::to_string(entry.readCount));
+        if (auto* del = Part<Engine::Button>(*row, "delete_button")) {
+            del->onClick.RemoveAllListeners();
+            del->onClick.AddListener([me, entry] {
+                if (me) me->DeletePresent(entry);
+            });
+        }
+        if (auto* collect = Part<Engine::Button>(*row, "read_button")) {
+            collect->onClick.RemoveAllListeners();
+            collect->onClick.AddListener([me, entry] {
+                if (me) me->CollectPresent(entry);
+            });
+        }
+        ShowPart(*row, "read_button", entry.getCount > 0);
+        ShowPart(*row, "no_read_icon", entry.getCount <= 0);
+        presentList.push_back(std::move(entry));
+    }
+}
+
+void CampMenu::DeletePresent(PresentEntry entry) {
+    if (connecting || !entry.record) return;
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->UIManager || !gm->UIManager->commonDialog) return;
+    Engine::Handle<CampMenu> me = this;
+    gm->UIManager->commonDialog->Open(
+        kDeleteMessage,
+        [me, record = entry.record] {
+            if (!me || me->connecting) return;
+            me->connecting = true;
+            Engine::Backend().Delete(record, [me](const Engine::Result<void>&) {
+                if (!me) return;
+                me->connecting = false;
+                me->SetUpPresent();
+            });
+        },
+        [] {});
+}
+
+void CampMenu::CollectPresent(PresentEntry entry) {
+    if (connecting || !entry.record) return;
+    connecting = true;
+    entry.record->Set(PresentRecord::kPointCount, entry.readCount);
+    const int32_t points = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{entry.getCount} * kPointsPerRead, kMostPointsPerCollect));
+    Engine::Handle<CampMenu> me = this;
+    Engine::Backend().Save(entry.record, [me, points](const Engine::Result<void>& saved) {
+        if (!me) return;
+        me->connecting = false;
+        // Paid only once the backend holds the new PointCount: a failed save leaves the reads
+        // unpaid there, so paying anyway would pay them again at every try.
+        if (saved.ok() && points > 0)
+            if (GameManager* gm = GameManager::Instance()) gm->AddPoint(points);
+        me->SetUpPresent();
+    });
+}
+
+void CampMenu::EditPresent() {
+    Engine::Handle<CampMenu> me = this;
+    FindSent([me](const Engine::Result<std::vector<std::shared_ptr<Engine::BackendObject>>>& found) {
+        if (!me || !found.ok()) return;
+        GameManager* gm = GameManager::Instance();
+        // The answer comes frames later: a press whose decoration page or decoration has gone
+        // meanwhile (the window closed, another page shown, the edit ended) is dropped.
+        DecoBase* deco = gm && gm->DecoManager ? gm->DecoManager->GetEditDeco() : nullptr;
+        if (me->state != State::Deco || !deco) return;
+        if (static_cast<int>(found.value().size()) >= kSentLimit) {
+            if (gm->UIManager && gm->UIManager->commonDialog) gm->UIManager->commonDialog->Open(kSentLimitMessage, nullptr);
+            return;
+        }
+        // Taken before the edit ends, while it is still the decoration under edit.
+        if (me->sendMenu) me->sendMenu->Open(deco);
+        gm->EndCampEdit();
+        gm->EndDecoEdit();
+        me->ShowPresentPage();
+    });
 }
 
 }  // namespace Velbrook
