@@ -438,10 +438,11 @@ void CampMenu::EditPresent() {
     FindSent([me](const Engine::Result<std::vector<std::shared_ptr<Engine::BackendObject>>>& found) {
         if (!me || !found.ok()) return;
         GameManager* gm = GameManager::Instance();
-        // The answer comes frames later: a press whose decoration page or decoration has gone
-        // meanwhile (the window closed, another page shown, the edit ended) is dropped.
+        // The answer comes frames later: when no decoration is under edit by then (the window
+        // closed or another page showed meanwhile, each of which ends the edit) the press is
+        // dropped, rather than a send window opened for nothing over a window that may be shut.
         DecoBase* deco = gm && gm->DecoManager ? gm->DecoManager->GetEditDeco() : nullptr;
-        if (me->state != State::Deco || !deco) return;
+        if (!deco) return;
         if (static_cast<int>(found.value().size()) >= kSentLimit) {
             if (gm->UIManager && gm->UIManager->commonDialog) gm->UIManager->commonDialog->Open(kSentLimitMessage, nullptr);
             return;
