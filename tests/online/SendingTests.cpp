@@ -24,6 +24,7 @@
 #include "engine/services/backend/BackendSystem.h"
 #include "engine/services/backend/HttpBackendService.h"
 #include "field/PlayerControl.h"
+#include "online/AppManager.h"
 #include "online/PresentRecord.h"
 #include "online/SendMenu.h"
 #include "program/ScenarioSteps.h"
@@ -43,7 +44,6 @@ namespace P = Velbrook::PresentRecord;
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-constexpr const char* kOwner = "owner-of-the-camp";
 constexpr const char* kDefaultMessage = "わたしのキャンプから、ささやかなおくりものです。";
 const std::string kPage = "windowObj/presentObj/scroll/viewport/content/";
 
@@ -150,6 +150,7 @@ struct SendGame {
     std::unique_ptr<Engine::HeadlessFront> front;
     Device observer{server};
     std::vector<std::unique_ptr<Device>> readers;
+    std::string owner;  // the account's user name: the sender of the player's presents
 
     explicit SendGame(const Velbrook::PlayerData& record, Account account = Account::SignedUp) {
         Engine::Services s;
@@ -172,15 +173,16 @@ struct SendGame {
         EXPECT_TRUE(store.Save("savedata", record));
         if (account != Account::Offline)
             rt->System<Engine::BackendSystem>().SetService(server.NewClient(rt->mainThread()));
-        if (account == Account::SignedUp) {
-            std::optional<Engine::Result<void>> signedUp;
-            Backend().SignUp(kOwner, "owner-pass", [&](const Engine::Result<void>& r) { signedUp = r; });
-            Until([&] { return signedUp.has_value(); });
-            EXPECT_TRUE(signedUp && signedUp->ok()) << (signedUp ? signedUp->error() : "");
-        }
+        // No one logged in: the backend could not be reached when the account signed up.
+        if (account == Account::None) server.Stop();
         rt->LoadSceneAsync("game_01", Engine::LoadSceneMode::Single);
         front->Step(kFrame);
         rt->Find("Player")->GetComponent<Velbrook::PlayerControl>()->enabled = false;
+        // The account's sign-up and log-in at the start.
+        Until([&] { return rt->System<Engine::BackendSystem>().InFlight() == 0; });
+        if (account == Account::None) server.Start();
+        owner = Backend().CurrentUserName().value_or("");
+        EXPECT_EQ(owner.empty(), account != Account::SignedUp);
         EXPECT_TRUE(observer.Await([&](auto done) { observer.service->SignUp("observer", "observer-pass", done); }).ok());
     }
 
@@ -235,11 +237,11 @@ struct SendGame {
     // From the decoration page: a present of the first standing decoration with what the input
     // holds, waited for until the backend has it.
     void SendFromDecorations() {
-        const size_t before = observer.SentBy(kOwner).size();
+        const size_t before = observer.SentBy(owner).size();
         PressPresent();
         ASSERT_TRUE(send().IsOpen());
         Click("panel/sendButton");
-        Until([&] { return observer.SentBy(kOwner).size() == before + 1; });
+        Until([&] { return observer.SentBy(owner).size() == before + 1; });
         CloseDialog();
     }
     void CloseDialog() {
@@ -251,7 +253,7 @@ struct SendGame {
     // A present the player sent earlier, saved as the game would.
     BackendObjectPtr Sent(int32_t decoId, const std::string& message) {
         auto p = std::make_shared<BackendObject>(P::kClass);
-        p->Set(P::kUserName, kOwner);
+        p->Set(P::kUserName, owner);
         p->Set(P::kPlayerName, "Mira");
         p->Set(P::kMessage, message);
         p->Set(P::kDecoId, decoId);
@@ -288,7 +290,7 @@ struct SendGame {
         Frames(2);
     }
     bool RowsUpToDate() {
-        auto mine = observer.SentBy(kOwner);
+        auto mine = observer.SentBy(owner);
         if (mine.size() < menu().presentList.size()) return false;
         for (size_t i = 0; i < menu().presentList.size(); ++i)
             if (Text(Row(i) + "read_num") != std::to_string(P::Int(*mine[i], P::kReadCount))) return false;
@@ -377,9 +379,9 @@ TEST(SendMenu, APresentOfAStandingDecorationGoesWithTheDefaultMessageAndTheDecor
     EXPECT_TRUE(g.dialog().singleButton->gameObject()->activeSelf());
     g.Frames(20);
     EXPECT_FALSE(g.send().IsOpen()) << "sending closes the window";
-    g.Until([&] { return g.observer.SentBy(kOwner).size() == 2; });
-    const BackendObjectPtr sent = g.observer.SentBy(kOwner).back();
-    EXPECT_EQ(P::Text(*sent, P::kUserName), kOwner);
+    g.Until([&] { return g.observer.SentBy(g.owner).size() == 2; });
+    const BackendObjectPtr sent = g.observer.SentBy(g.owner).back();
+    EXPECT_EQ(P::Text(*sent, P::kUserName), g.owner);
     EXPECT_EQ(P::Text(*sent, P::kPlayerName), "Mira");
     EXPECT_EQ(P::Text(*sent, P::kMessage), kDefaultMessage);
     EXPECT_EQ(P::Int(*sent, P::kDecoId), 3);
@@ -396,7 +398,7 @@ TEST(SendMenu, APresentOfAStandingDecorationGoesWithTheDefaultMessageAndTheDecor
     g.Frames(20);
     ASSERT_EQ(g.decos().GetEditDeco(), deco);
     g.SendFromDecorations();
-    const auto mine = g.observer.SentBy(kOwner);
+    const auto mine = g.observer.SentBy(g.owner);
     ASSERT_EQ(mine.size(), 3u);
     EXPECT_EQ(P::Int(*mine[2], P::kDecoId), 3);
     EXPECT_EQ(P::Text(*mine[2], P::kMessage), kDefaultMessage);
@@ -420,11 +422,11 @@ TEST(SendMenu, TheEleventhSendIsFreeAndTheTwelfthWaitsForAVideoEvenOneSkipped) {
     g.Click("panel/sendButton");
     EXPECT_EQ(g.ads->shown(), std::vector<std::string>{SendMenu::kPlacement});
     g.Settle();
-    EXPECT_EQ(g.observer.SentBy(kOwner).size(), 1u) << "nothing is sent before the video ends";
+    EXPECT_EQ(g.observer.SentBy(g.owner).size(), 1u) << "nothing is sent before the video ends";
     EXPECT_FALSE(g.dialog().windowObj->activeSelf());
     EXPECT_EQ(g.record().openCount, 11);
     ASSERT_TRUE(g.ads->Finish(Engine::ShowResult::Skipped));
-    g.Until([&] { return g.observer.SentBy(kOwner).size() == 2; });
+    g.Until([&] { return g.observer.SentBy(g.owner).size() == 2; });
     EXPECT_EQ(g.record().openCount, 0);
     EXPECT_EQ(g.dialog().messageText->text, SendMenu::kSentMessage);
 }
@@ -539,7 +541,7 @@ TEST(SentPresents, ThePageListsTheOldestTwentyOfThePlayersOwnPresents) {
         decoIds.push_back(i == 5 ? 99 : 1 + i % 14);
         g.Sent(decoIds.back(), "m" + std::to_string(i));
     }
-    g.ReadBy(g.observer.SentBy(kOwner)[2]->ObjectId(), 2);
+    g.ReadBy(g.observer.SentBy(g.owner)[2]->ObjectId(), 2);
 
     g.OpenDecorations();
     ASSERT_TRUE(g.decos().IsEdit());
@@ -627,7 +629,8 @@ TEST(SentPresents, ACollectionTheBackendDidNotStorePaysNothing) {
             g.server.Stop();
         } else {
             Device phone(g.server);
-            ASSERT_TRUE(phone.Await([&](auto done) { phone.service->LogIn(kOwner, "owner-pass", done); }).ok());
+            const Velbrook::AppManager& account = *g.rt->FindObjectOfType<Velbrook::AppManager>();
+            ASSERT_TRUE(phone.Await([&](auto done) { phone.service->LogIn(account.accountId, account.accountPass, done); }).ok());
             auto gone = g.Stored(id);
             ASSERT_TRUE(phone.Await([&](auto done) { phone.service->Delete(gone, done); }).ok());
         }
@@ -711,7 +714,7 @@ TEST(SentPresents, DeletingAsksFirstAndTheAnswerDecides) {
         EXPECT_EQ(g.menu().connecting, yes);
         if (yes) g.Until([&] { return !g.menu().connecting && g.menu().presentList.size() == 1; });
         g.Settle();
-        const auto mine = g.observer.SentBy(kOwner);
+        const auto mine = g.observer.SentBy(g.owner);
         ASSERT_EQ(mine.size(), yes ? 1u : 2u);
         EXPECT_EQ(P::Text(*mine.back(), P::kMessage), "second");
         ASSERT_EQ(g.menu().presentList.size(), mine.size());
