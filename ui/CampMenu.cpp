@@ -65,6 +65,10 @@ const Engine::Color kTabBehind{0.945f, 0.863f, 0.706f, 1};  // #f1dcb4
 
 const CampType kCampRowTypes[3] = {CampType::Oar, CampType::Goods, CampType::Chest};
 
+int32_t Clamp32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
 
 void CampMenu::FindParts() {
@@ -363,8 +367,7 @@ void CampMenu::BuildPresentRows(const std::vector<std::shared_ptr<Engine::Backen
         PresentEntry entry;
         entry.record = record;
         entry.readCount = P::Int(*record, P::kReadCount);
-        entry.getCount = static_cast<int32_t>(std::clamp<int64_t>(
-            int64_t{entry.readCount} - P::Int(*record, P::kPointCount), int64_t{std::numeric_limits<int32_t>::min()}, int64_t{std::numeric_limits<int32_t>::max()}));
+        entry.getCount = Clamp32(int64_t{entry.readCount} - P::Int(*record, P::kPointCount));
         Engine::GameObject* row = Engine::Runtime::Current().Instantiate(*presentItem, &presentParent->transform(), false);
         row->SetActive(true);
         row->name = "Present" + std::to_string(presentList.size());
