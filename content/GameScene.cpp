@@ -12,6 +12,7 @@
 #include "content/GachaMenuContent.h"
 #include "content/HudContent.h"
 #include "content/Icons.h"
+#include "content/PresentContent.h"
 
 #include "app/SceneManager.h"
 #include "engine/nav/NavMeshObstacle.h"
@@ -147,6 +148,7 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
     gm->UIManager->collectionMenu = book;
     gm->UIManager->commonDialog = windows.commonDialog;
     gm->UIManager->NameInput = windows.nameInput;
+    BuildPresents(rt, *gm);
 }
 
 }  // namespace Velbrook::Content

@@ -22,6 +22,7 @@
 #include "ui/CollectionMenu.h"
 #include "ui/CommonDialog.h"
 #include "ui/GachaMenu.h"
+#include "ui/MessageMenu.h"
 #include "ui/NameInput.h"
 #include "ui/TweenAnimation.h"
 
@@ -63,6 +64,7 @@ public:
     Engine::Handle<Engine::Text> matEffectText;
     Engine::Handle<Velbrook::NameInput> NameInput;        // opened by the game manager on first start
     Engine::Handle<Velbrook::CommonDialog> commonDialog;  // every message dialog of the game
+    Engine::Handle<Velbrook::MessageMenu> messageMenu;    // a received present's message; set in the scene
     Engine::Handle<Engine::Image> shareButton;  // the control that starts Share()
 
     // The four menus the drawer toggles, in the order their buttons and the return button visit

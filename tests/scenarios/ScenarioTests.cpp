@@ -278,7 +278,7 @@ TEST(Scenarios, PreferencesSetBeforeTheFirstFrameAreWhatTheGameReadsAndTheDumpsS
     const json& ui = r.dumps[0]["ui"];
     // After the gesture canvas, the HUD's elements and the closed windows' bare containers.
     ASSERT_GT(ui.size(), 3u) << ui;
-    const std::vector<std::string> windows = {"GameHUD", "GachaMenu", "CollectionCanvas", "NameInput", "CommonDialog", "Tutorial"};
+    const std::vector<std::string> windows = {"GameHUD", "GachaMenu", "CollectionCanvas", "MessageMenu", "NameInput", "CommonDialog", "Tutorial"};
     for (size_t i = 3; i < ui.size(); ++i) {
         const std::string path = ui[i]["path"].get<std::string>();
         EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [&](const std::string& w) { return path.rfind(w, 0) == 0; })) << ui[i];
