@@ -14,6 +14,7 @@
 #include "records/LocalDataCreater.h"
 #include "records/RecordJson.h"
 #include "program/App.h"
+#include "program/PresentSteps.h"
 #include "program/ScenarioSteps.h"
 #include "deco/DecoManager.h"
 #include "engine/services/backend/BackendSystem.h"
@@ -201,6 +202,8 @@ private:
             out << DumpUi(app->runtime()) << "\n";
         } else if (what == "prefs") {
             out << DumpPrefs(app->runtime().preferences(), {GameManager::kSaveKey, GameManager::kUnreadableKey}) << "\n";
+        } else if (what == "presents") {
+            out << DumpPresents(app->runtime()) << "\n";
         } else if (what == "points") {
             out << "{\"points\":" << Game()->GetPoint() << "}\n";
         } else {
