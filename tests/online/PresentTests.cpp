@@ -629,3 +629,40 @@ TEST(PresentMarkers, TheFirstLieInTheFirstViewAndReachAndNoneInTheCampsEditArea)
 }
 
 }  // namespace
+
+namespace {
+
+// Guards against a long message cut off at the paper's edge with no way to read the rest, a
+// window that opens scrolled to where the previous message was left, and an opening without a
+// present that shows an empty window.
+TEST(MessageWindow, ALongMessageScrollsFromItsFirstLineAndAShortOneFitsThePaper) {
+    GameTests::Game g;
+    g.Start();
+    Velbrook::MessageMenu& window = *g.gm().UIManager->messageMenu;
+    window.Open(nullptr);
+    EXPECT_FALSE(window.IsOpen());
+
+    Engine::RectTransform& text = *window.message->rectTransform();
+    const float paper = text.transform().parent()->gameObject()->GetComponent<Engine::RectTransform>()->CanvasRect().height;
+    PresentData present;
+    present.DecoId = 14;
+    present.PlayerName = "Mira";
+    for (int i = 0; i < 20; ++i) present.Message += "とても長いメッセージです。";
+    window.Open(&present);
+    g.front->RunFrames(30, kFrame);
+    ASSERT_TRUE(window.IsOpen());
+    const float lines = static_cast<float>(window.message->Layout().lines.size());
+    EXPECT_GT(lines * window.message->Layout().lineHeight, paper) << "the test's message is a long one";
+    EXPECT_FLOAT_EQ(text.CanvasRect().height, lines * window.message->Layout().lineHeight);
+    text.anchoredPosition.y = 200;  // scrolled down by the player
+
+    present.Message = "みじかい";
+    window.Open(&present);
+    EXPECT_FLOAT_EQ(text.CanvasRect().height, paper);
+    EXPECT_EQ(text.anchoredPosition.y, 0);
+    EXPECT_EQ(window.nameText->text, "Mira");
+    ASSERT_TRUE(window.sampleImage->sprite);
+    EXPECT_EQ(window.sampleImage->sprite->name, g.gm().DecoManager->GetDecoDataById(14)->decoIcon.name);
+}
+
+}  // namespace
