@@ -6,7 +6,7 @@
 //
 // A fetch clears the planet before it asks, so a failed query leaves it empty until the next
 // fetch. Without a logged-in backend user no query is sent: the fetch is tried again every
-// kLoggedOutRetry seconds until one is logged in (the account logs in a moment after the start),
+// kLoggedOutRetry seconds until one is logged in (a log-in takes a moment after the start),
 // then every 600 s. A present whose "DecoId" has no decoration in the catalogue (a newer game's,
 // say) is left out: nothing stands for it, and the next present takes its marker.
 //
