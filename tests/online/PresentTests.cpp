@@ -26,6 +26,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "field/PlayerControl.h"
+#include "online/AppManager.h"
 #include "online/PresentManager.h"
 #include "online/PresentPosition.h"
 #include "online/PresentUIManager.h"
@@ -45,7 +46,6 @@ using Velbrook::PresentManager;
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-const char* const kReader = "reader";
 
 // A velbrook-server on a free loopback port with its SQLite database in a folder of its own; it
 // can be stopped and started again on the same port and database, as a server that was away.
@@ -151,7 +151,9 @@ private:
 };
 
 // The game scene with a scripted video player and the game's backend client on the server.
-// `signedUp`: the reader is logged in before the scene starts, so the first frame's fetch asks.
+// Online, the scene's own account signs up and logs in at its start, and the fetch that waited
+// for it has placed what the backend holds when the constructor returns. Offline, the game starts
+// without a backend: the account's sign-up fails and nobody is logged in.
 struct Game {
     GameTests::CountingPrefs* prefs = nullptr;
     Engine::ScriptedAdService* ads = nullptr;
@@ -159,7 +161,7 @@ struct Game {
     std::unique_ptr<Engine::HeadlessFront> front;
     Engine::HttpBackendService* reader = nullptr;
 
-    Game(const Server& server, bool signedUp) {
+    explicit Game(const Server& server, bool online = true) {
         Engine::Services s;
         auto p = std::make_unique<GameTests::CountingPrefs>();
         prefs = p.get();
@@ -176,11 +178,13 @@ struct Game {
         Velbrook::Content::Register(*rt);
         rt->resources().RegisterText("Master/ItemMaster", GameTests::TestItemTable());
         GameTests::PastFirstStart(*prefs->inner);
-        Connect(server);
-        if (signedUp) SignUp();
+        if (online) Connect(server);
         rt->LoadSceneAsync("game_01", Engine::LoadSceneMode::Single);
         front->Step(kFrame);
         rt->Find("Player")->GetComponent<Velbrook::PlayerControl>()->enabled = false;
+        if (!online) return;
+        Until([&] { return reader->CurrentUserName().has_value(); }, [&] { front->Step(kFrame); });
+        GameSeconds(2);
     }
 
     // A new client of the game on the server, nobody logged in.
@@ -193,8 +197,21 @@ struct Game {
         rt->System<Engine::BackendSystem>().SetService(nullptr);
         reader = nullptr;
     }
-    void SignUp() { Await([&](auto done) { reader->SignUp(kReader, "pass", done); }); }
-    void LogIn() { Await([&](auto done) { reader->LogIn(kReader, "pass", done); }); }
+    void SignUp(const std::string& user) { Await([&](auto done) { reader->SignUp(user, "pass", done); }); }
+    // The scene's account again, on a new client.
+    void LogIn() {
+        const Velbrook::AppManager& account = *rt->FindObjectOfType<Velbrook::AppManager>();
+        Await([&](auto done) { reader->LogIn(account.accountId, account.accountPass, done); });
+    }
+    // A present sent by the game's own user, as the sending side does.
+    void SendOwn(int decoId) {
+        auto p = std::make_shared<Engine::BackendObject>("Present");
+        p->Set("UserName", reader->CurrentUserName().value_or(""));
+        p->Set("PlayerName", "Mira");
+        p->Set("DecoId", decoId);
+        p->Set("ReadCount", 0);
+        Await([&](auto done) { reader->Save(p, done); });
+    }
 
     // Runs frames until every request the game sent so far has reported: the game's client
     // answers in call order, so a query sent now reports after them.
@@ -242,7 +259,7 @@ private:
     void Await(Start start) {
         std::optional<Result<void>> outcome;
         start([&](const Result<void>& r) { outcome = r; });
-        Until([&] { return outcome.has_value(); }, [&] { rt->mainThread().Drain(); });
+        Until([&] { return outcome.has_value(); }, [&] { front->Step(kFrame); });
         ASSERT_TRUE(outcome && outcome->ok()) << (outcome ? outcome->error() : "");
     }
 };
@@ -271,22 +288,10 @@ TEST_F(PresentsTest, WithNoOtherPlayersPresentsNothingStandsAndEveryTagIsHidden)
         SCOPED_TRACE(ownPresents ? "the player's own presents only" : "no presents at all");
         Server fresh;
         Players others(fresh);
-        Game g(fresh, true);
+        Game g(fresh);
         if (ownPresents) {
-            // Sent by the game's own user, as the sending side does.
-            for (int deco : {1, 2, 3}) {
-                auto p = std::make_shared<Engine::BackendObject>("Present");
-                p->Set("UserName", kReader);
-                p->Set("PlayerName", "Mira");
-                p->Set("DecoId", deco);
-                p->Set("ReadCount", 0);
-                bool saved = false;
-                g.reader->Save(p, [&](const Result<void>& r) { saved = r.ok(); });
-                Until([&] { return saved; }, [&] { g.front->Step(kFrame); });
-            }
+            for (int deco : {1, 2, 3}) g.SendOwn(deco);
             g.GameSeconds(601);  // the next fetch, with the own presents on the backend
-        } else {
-            g.Settle();
         }
         g.Frames(2);
         EXPECT_TRUE(g.presents().presentDatas.empty());
@@ -312,18 +317,10 @@ TEST_F(PresentsTest, TheTenLeastReadOfOthersStandAtTheMarkersInOrderOfReads) {
         byReads.emplace_back(reads[i], p->ObjectId());
     }
     std::sort(byReads.begin(), byReads.end());
-    Game g(server, false);
-    g.SignUp();  // the player's own present, least read of all, must not come back
-    {
-        auto own = std::make_shared<Engine::BackendObject>("Present");
-        own->Set("UserName", kReader);
-        own->Set("DecoId", 1);
-        own->Set("ReadCount", 0);
-        bool saved = false;
-        g.reader->Save(own, [&](const Result<void>& r) { saved = r.ok(); });
-        Until([&] { return saved; }, [&] { g.front->Step(kFrame); });
-    }
-    g.GameSeconds(2);  // the retry a second after the log-in
+    Game g(server);
+    // The player's own present, less read than all others, must not come back.
+    g.SendOwn(1);
+    g.GameSeconds(601);
 
     ASSERT_EQ(g.presents().presentDatas.size(), 10u);
     const std::vector<Engine::Vector3> markers = MarkerPositions(*g.rt);
@@ -377,9 +374,7 @@ TEST_F(PresentsTest, TheTenLeastReadOfOthersStandAtTheMarkersInOrderOfReads) {
 // for slots without a present, and a tag showing someone else's name.
 TEST_F(PresentsTest, TagsFloatOverThePresentsInsideTheOreWorksReachOnly) {
     for (int i = 0; i < 7; ++i) players.Send("sender" + std::to_string(i), 4);
-    Game g(server, true);
-    g.Settle();
-    g.Frames(2);
+    Game g(server);
     ASSERT_EQ(g.presents().presentDatas.size(), 7u);
     Velbrook::CampManager& camp = *g.gm().CampManager;
     // Markers 0-5 lie inside the level-1 reach, marker 6 inside level 2's, the rest beyond.
@@ -429,9 +424,7 @@ TEST_F(PresentsTest, AFirstReadingGoesThroughTheFreeUseGateAndCountsOnTheBackend
     };
     for (const char* sender : {"haruka", "tom", "komorebi", "ponta"})
         players.Send(sender, 8, std::string("メッセージ from ") + sender);
-    Game g(server, true);
-    g.Settle();
-    g.Frames(2);
+    Game g(server);
     ASSERT_EQ(g.presents().presentDatas.size(), 4u);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -474,9 +467,7 @@ TEST_F(PresentsTest, AFirstReadingGoesThroughTheFreeUseGateAndCountsOnTheBackend
 // would never pay again.
 TEST_F(PresentsTest, ReopeningCountsAReadOnlyAndTheNextFetchPaysAgain) {
     players.Send("friend", 3, "また来てね");
-    Game g(server, true);
-    g.Settle();
-    g.Frames(2);
+    Game g(server);
     ASSERT_EQ(g.presents().presentDatas.size(), 1u);
     const std::string id = g.IdOf(0);
     g.openCount() = 3;
@@ -519,9 +510,7 @@ TEST_F(PresentsTest, ReopeningCountsAReadOnlyAndTheNextFetchPaysAgain) {
 // read of that present would be lost too.
 TEST_F(PresentsTest, AReadThatCouldNotBeCountedDoesNotSpoilTheNextOne) {
     players.Send("friend", 6);
-    Game g(server, true);
-    g.Settle();
-    g.Frames(2);
+    Game g(server);
     ASSERT_EQ(g.presents().presentDatas.size(), 1u);
     const std::string id = g.IdOf(0);
     g.Offline();
@@ -542,14 +531,14 @@ TEST_F(PresentsTest, AReadThatCouldNotBeCountedDoesNotSpoilTheNextOne) {
 // next fetch from placing them again.
 TEST_F(PresentsTest, FetchesComeEveryTenMinutesAndAFailedOneLeavesThePlanetEmptyUntilTheNext) {
     for (int i = 0; i < 3; ++i) players.Send("sender" + std::to_string(i), 10 + i);
-    Game g(server, true);
-    g.Settle();
-    g.Frames(2);
+    Game g(server);
     ASSERT_EQ(g.presents().presentDatas.size(), 3u);
-    EXPECT_GT(g.presents().delayTime, 590.0f);
+    const float due = g.presents().delayTime;
+    EXPECT_GT(due, 590.0f);
+    EXPECT_LE(due, 600.0f);
     Engine::Handle<Engine::GameObject> first = g.presents().objPool[0];
-    g.GameSeconds(598);
-    EXPECT_EQ(g.presents().objPool[0], first) << "no fetch before 600 s";
+    g.front->RunFrames(static_cast<int>(due) - 1, 1.0);
+    EXPECT_EQ(g.presents().objPool[0], first) << "no fetch before it is due";
     g.GameSeconds(3);
     EXPECT_FALSE(first) << "the fetch at 600 s replaced the copies";
     ASSERT_EQ(g.presents().presentDatas.size(), 3u);
@@ -573,11 +562,14 @@ TEST_F(PresentsTest, FetchesComeEveryTenMinutesAndAFailedOneLeavesThePlanetEmpty
 // name to filter on) and tries again a second later, not ten minutes later.
 TEST_F(PresentsTest, WithoutALoggedInUserTheFetchWaitsForOne) {
     players.Send("friend", 2);
-    Game g(server, false);
+    Game g(server, /*online=*/false);
+    g.GameSeconds(5);
+    EXPECT_LE(g.presents().delayTime, 1.0f);
+    g.Connect(server);
     g.GameSeconds(5);
     EXPECT_TRUE(g.presents().presentDatas.empty());
     EXPECT_LE(g.presents().delayTime, 1.0f);
-    g.SignUp();
+    g.SignUp("late");
     g.GameSeconds(2);
     ASSERT_EQ(g.presents().presentDatas.size(), 1u);
     EXPECT_GT(g.presents().delayTime, 590.0f);
@@ -589,9 +581,7 @@ TEST_F(PresentsTest, APresentOfAnUnknownDecorationIsLeftOut) {
     players.Send("future", 99);
     players.Send("friend", 5);
     players.Read(players.Send("later", 7), 1);
-    Game g(server, true);
-    g.Settle();
-    g.Frames(2);
+    Game g(server);
     ASSERT_EQ(g.presents().presentDatas.size(), 2u);
     EXPECT_EQ(g.present(0).DecoId, 5) << "the next present takes the first marker";
     EXPECT_EQ(g.present(1).DecoId, 7);
