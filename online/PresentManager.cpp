@@ -1,7 +1,6 @@
 #include "online/PresentManager.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "deco/DecoManager.h"
@@ -11,18 +10,9 @@
 #include "engine/services/backend/BackendSystem.h"
 #include "game/GameManager.h"
 #include "online/PresentPosition.h"
+#include "online/PresentRecord.h"
 
 namespace Velbrook {
-
-namespace {
-
-// The record's numbers may be anything another client stored: out-of-range ones are clamped.
-int32_t IntOf(const Engine::BackendObject& record, const char* key) {
-    const int64_t v = record.GetInt(key).value_or(0);
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-}  // namespace
 
 std::vector<PresentPosition*> PresentManager::Markers() {
     return Engine::Runtime::Current().FindObjectsOfType<PresentPosition>();
@@ -63,9 +53,9 @@ void PresentManager::ReadPresent() {
     toldNoUser = false;
     const uint64_t fetch = ++fetches;
     Engine::Handle<PresentManager> self = this;
-    backend.Find(Engine::BackendQuery(kClass)
-                     .WhereNotEqualTo("UserName", *user)
-                     .OrderByAscending("ReadCount")
+    backend.Find(Engine::BackendQuery(PresentRecord::kClass)
+                     .WhereNotEqualTo(PresentRecord::kUserName, *user)
+                     .OrderByAscending(PresentRecord::kReadCount)
                      .Limit(kFetchLimit),
                  [self, fetch](const Engine::Result<std::vector<Engine::BackendObjectPtr>>& found) {
                      if (!self || self->fetches != fetch) return;
@@ -83,10 +73,10 @@ void PresentManager::Place(const std::vector<Engine::BackendObjectPtr>& records)
     for (const Engine::BackendObjectPtr& record : records) {
         if (!record) continue;
         auto present = std::make_shared<PresentData>();
-        present->DecoId = IntOf(*record, "DecoId");
-        present->Message = record->GetString("Message").value_or("");
-        present->PlayerName = record->GetString("PlayerName").value_or("");
-        present->ReadCount = IntOf(*record, "ReadCount");
+        present->DecoId = PresentRecord::Int(*record, PresentRecord::kDecoId);
+        present->Message = PresentRecord::Text(*record, PresentRecord::kMessage);
+        present->PlayerName = PresentRecord::Text(*record, PresentRecord::kPlayerName);
+        present->ReadCount = PresentRecord::Int(*record, PresentRecord::kReadCount);
         present->backendRecord = record;
         const DecoData* deco = decos ? decos->GetDecoDataById(present->DecoId) : nullptr;
         if (!deco || !deco->model) {

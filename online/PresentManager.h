@@ -29,7 +29,6 @@ class PresentPosition;
 
 class PresentManager : public Singleton<PresentManager> {
 public:
-    static inline const char* const kClass = "Present";
     static constexpr int kFetchLimit = 10;
     static constexpr float kFetchPeriod = 600;     // seconds of game time between fetches
     static constexpr float kLoggedOutRetry = 1;    // seconds of game time; no request is sent meanwhile

@@ -8,6 +8,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/GameManager.h"
+#include "online/PresentRecord.h"
 
 namespace Velbrook {
 
@@ -21,7 +22,7 @@ void MessageMenu::OnCreate() {
 void MessageMenu::Open(const PresentData* present) {
     if (!present) return;
     if (const Engine::BackendObjectPtr& record = present->backendRecord) {
-        Engine::Backend().IncrementAndSave(record, kReadKey, 1, [record](const Engine::Result<void>& saved) {
+        Engine::Backend().IncrementAndSave(record, PresentRecord::kReadCount, 1, [record](const Engine::Result<void>& saved) {
             if (saved) return;
             Engine::Log::Warning("a read of a received present was not counted: " + saved.error());
             // The record would keep the unsent increment and add it to the next opening's, which

@@ -19,8 +19,6 @@ namespace Velbrook {
 
 class MessageMenu : public Engine::Behaviour<MessageMenu> {
 public:
-    static inline const char* const kReadKey = "ReadCount";
-
     Engine::Handle<Engine::GameObject> windowObj;  // set in the scene, as are the rest
     Engine::Handle<TweenAnimation> openAnime;
     Engine::Handle<Engine::Button> backButton;
