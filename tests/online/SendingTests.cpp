@@ -171,6 +171,9 @@ struct SendGame {
         GameTests::PastFirstStart(*prefs->inner);
         Velbrook::LocalDataCreater store(*prefs->inner);
         EXPECT_TRUE(store.Save("savedata", record));
+        // Before any restart of the server below, which a client connecting at that moment could
+        // meet half way.
+        EXPECT_TRUE(observer.Await([&](auto done) { observer.service->SignUp("observer", "observer-pass", done); }).ok());
         if (account != Account::Offline)
             rt->System<Engine::BackendSystem>().SetService(server.NewClient(rt->mainThread()));
         // No one logged in: the backend could not be reached when the account signed up.
@@ -183,7 +186,6 @@ struct SendGame {
         if (account == Account::None) server.Start();
         owner = Backend().CurrentUserName().value_or("");
         EXPECT_EQ(owner.empty(), account != Account::SignedUp);
-        EXPECT_TRUE(observer.Await([&](auto done) { observer.service->SignUp("observer", "observer-pass", done); }).ok());
     }
 
     Engine::BackendService& Backend() { return rt->System<Engine::BackendSystem>().Service(); }
