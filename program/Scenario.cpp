@@ -111,6 +111,10 @@ public:
             Pref(step);
         } else if (op == "levelup") {
             LevelUp(Get<std::string>(step, "type"));
+        } else if (op == "sleep") {
+            const double s = Get<double>(step, "s");
+            if (s < 0 || s > 60) throw ScriptError{"sleep needs 0 <= s <= 60"};
+            std::this_thread::sleep_for(std::chrono::duration<double>(s));
         } else if (op == "drain") {
             Drain(step.contains("s") ? Get<double>(step, "s") : 10.0);
         } else if (op == "screenshot") {
