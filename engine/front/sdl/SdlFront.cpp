@@ -88,6 +88,7 @@ Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFron
                                     std::max(settings.width, 1), std::max(settings.height, 1),
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!f->sdlWindow) return Fail(std::string("cannot open a window (") + SDL_GetError() + ")");
+    if (!settings.icon.empty()) f->SetIcon((std::filesystem::path(runtime.resources().ContentRoot()) / settings.icon).string());
     f->context = SDL_GL_CreateContext(f->sdlWindow);
     if (!f->context) return Fail(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
     SDL_GL_MakeCurrent(f->sdlWindow, f->context);
@@ -144,6 +145,17 @@ SdlFront::~SdlFront() {
     if (ownsAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     if (ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     SDL_Quit();
+}
+
+void SdlFront::SetIcon(const std::string& path) {
+    // The window manager scales it to its taskbar and switcher; 128 px reads well at both.
+    SDL_Surface* icon = IMG_Load(path.c_str());
+    if (!icon) {
+        Log::Warning("no window icon: " + path + " does not load (" + IMG_GetError() + ")");
+        return;
+    }
+    SDL_SetWindowIcon(sdlWindow, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
 }
 
 void SdlFront::UpdateResolution() {

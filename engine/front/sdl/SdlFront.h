@@ -44,6 +44,9 @@ enum class Pacing { Display, None };
 struct SdlFrontSettings {
     int width = 450, height = 800;  // window points
     std::string title = "Velbrook";
+    // The window's icon: a PNG, relative to the content root; none when empty or missing (the
+    // window keeps the desktop's default icon).
+    std::string icon = "Icons/velbrook-128.png";
     NoDisplay noDisplay = NoDisplay::Refuse;
     Pacing pacing = Pacing::Display;
 };
@@ -101,6 +104,7 @@ public:
 private:
     SdlFront(Runtime& runtime) : runtime(runtime) {}
     void UpdateResolution();
+    void SetIcon(const std::string& path);
     Vector2 FromWindow(float x, float y) const;   // window points to screen pixels
     Vector2 FromTouch(float x, float y) const;    // 0-1 of the window to screen pixels
     void SetBackground(bool background);
