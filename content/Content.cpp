@@ -1,6 +1,8 @@
 #include "content/Content.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "app/SceneManager.h"
 #include "app/SetUpScene.h"
@@ -13,6 +15,14 @@ namespace Velbrook::Content {
 
 std::string ContentFolder() {
     if (const char* env = std::getenv("VELBROOK_CONTENT"); env && *env) return env;
+    // Where `cmake --install` puts it beside bin/, wherever the prefix is and whatever the
+    // working folder; /proc/self/exe has the links of a started link resolved.
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "velbrook" / "content";
+        if (std::filesystem::is_directory(installed, ec)) return installed.string();
+    }
     return VELBROOK_CONTENT_DIR;
 }
 

@@ -9,7 +9,8 @@ namespace Velbrook::Content {
 // The first scene the app opens; its name is not used by the game's code.
 inline constexpr const char* kStartupScene = "startup";
 
-// The folder holding the content files: $VELBROOK_CONTENT when set, else the source tree's.
+// The folder holding the content files: $VELBROOK_CONTENT when set; else, for an installed game
+// (<prefix>/bin/velbrook), <prefix>/share/velbrook/content when it exists; else the source tree's.
 std::string ContentFolder();
 
 // Registers the scenes "startup", "title" and "game_01" and the content's resources.

@@ -282,6 +282,42 @@ TEST(SdlFront, AWideWindowShowsTheGameBetweenBlackBarsWithItsThingsWhereTheEngin
     EXPECT_LT(changed, inside / 2) << "the label is a filled block, not text";
 }
 
+// SDL's offscreen driver has no high-density windows (its drawable is always the window's size),
+// so the densities of real displays are taken here on the conversion itself: a window of 450 x 800
+// points at 100 %, 150 % and 200 %, and one whose drawable is cut to a whole number of pixels.
+TEST(SdlFront, WindowPointsMeetDrawablePixelsAtEveryDensity) {
+    struct Case {
+        const char* display;
+        Engine::WindowScale scale;
+        float pointX, pointY;      // a window point, y down
+        Engine::Vector2 pixel;     // where it lands on the screen, y up
+        float pixelsPerPoint;
+    };
+    const Case cases[] = {
+        {"100 %", {450, 800, 450, 800}, 100, 200, {100, 600}, 1},
+        {"150 %", {450, 800, 675, 1200}, 100, 200, {150, 900}, 1.5f},
+        {"200 %", {450, 800, 900, 1600}, 100, 200, {200, 1200}, 2},
+        {"200 %, the top left corner", {450, 800, 900, 1600}, 0, 0, {0, 1600}, 2},
+        {"200 %, the bottom right corner", {450, 800, 900, 1600}, 450, 800, {900, 0}, 2},
+        {"125 % of an odd window", {451, 801, 564, 1001}, 451, 0, {564, 1001}, 564.0f / 451},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        const Engine::Vector2 at = c.scale.ToPixels(c.pointX, c.pointY);
+        EXPECT_NEAR(at.x, c.pixel.x, 1e-3f);
+        EXPECT_NEAR(at.y, c.pixel.y, 1e-3f);
+        EXPECT_NEAR(c.scale.PixelsPerPoint(), c.pixelsPerPoint, 1e-5f);
+        // Back: the input method is told of a rectangle of pixels in points. A 40 x 20 point field
+        // whose top left corner is the point must come back as it was.
+        const float ppp = c.pixelsPerPoint;
+        const SDL_Rect field = c.scale.ToPoints({at.x, at.y - 20 * ppp, 40 * ppp, 20 * ppp});
+        EXPECT_NEAR(field.x, c.pointX, 1);
+        EXPECT_NEAR(field.y, c.pointY, 1);
+        EXPECT_NEAR(field.w, 40, 1);
+        EXPECT_NEAR(field.h, 20, 1);
+    }
+}
+
 TEST(SdlFront, WindowEventsReachTheEngineAsTouchesAndPauses) {
     Game game(450, 800);
     ASSERT_TRUE(game.ok());

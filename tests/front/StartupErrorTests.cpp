@@ -1,8 +1,10 @@
-// The window run of the real program when the profile's prefs.sqlite cannot be opened: one line
-// on stderr, and on a display a message box that waits for the player (a player who started the
-// game from the desktop sees no terminal). The display is an X server of the test's own (Xvfb);
-// the box is found among its windows by its title.
+// The window run of the real program on a display: an X server of the test's own (Xvfb), whose
+// windows are found by their title. When the profile's prefs.sqlite cannot be opened: one line on
+// stderr, and on a display a message box that waits for the player (a player who started the game
+// from the desktop sees no terminal). When it starts: the window carries the game's icon, for the
+// taskbar and the window switcher.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +80,16 @@ int WaitFor(pid_t& pid, std::chrono::milliseconds limit) {
     return -1;
 }
 
+std::string Output(const std::string& command) {
+    std::string out;
+    if (std::FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
 void Stop(pid_t pid) {
     if (pid <= 0) return;
     ::kill(pid, SIGKILL);
@@ -102,6 +115,22 @@ protected:
 
     std::vector<std::string> GameArgs() const { return {VELBROOK_BINARY, "--scene", "game_01", "--data-dir", (dir / "profile").string()}; }
 
+    // Starts Xvfb on a free display; its name (":N"), or empty when it did not start.
+    std::string StartDisplay() {
+        // The server names its free display number on the pipe.
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) return "";
+        server = Spawn({FindProgram("Xvfb"), "-displayfd", std::to_string(pipeFds[1]), "-nolisten", "tcp", "-screen", "0",
+                        "800x600x24"},
+                       {}, {}, (dir / "xvfb.log").string(), pipeFds[1]);
+        ::close(pipeFds[1]);
+        std::string number;
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        for (char c; ::poll(&ready, 1, 10000) == 1 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n';) number += c;
+        ::close(pipeFds[0]);
+        return number.empty() ? "" : ":" + number;
+    }
+
     std::filesystem::path dir;
     std::string line;
     pid_t server = -1, game = -1;
@@ -111,18 +140,8 @@ TEST_F(WindowStart, OnADisplayTheErrorIsInAMessageBoxThatWaitsAndOnStderr) {
     const std::string xvfb = FindProgram("Xvfb"), xwininfo = FindProgram("xwininfo");
     if (xvfb.empty() || xwininfo.empty()) GTEST_SKIP() << "needs Xvfb and xwininfo (packages xvfb and x11-utils) for a display of its own";
 
-    // The server names its free display number on the pipe.
-    int pipeFds[2];
-    ASSERT_EQ(::pipe(pipeFds), 0);
-    server = Spawn({xvfb, "-displayfd", std::to_string(pipeFds[1]), "-nolisten", "tcp", "-screen", "0", "800x600x24"}, {}, {},
-                   (dir / "xvfb.log").string(), pipeFds[1]);
-    ::close(pipeFds[1]);
-    std::string number;
-    pollfd ready{pipeFds[0], POLLIN, 0};
-    for (char c; ::poll(&ready, 1, 10000) == 1 && ::read(pipeFds[0], &c, 1) == 1 && c != '\n';) number += c;
-    ::close(pipeFds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start: " << ReadAll(dir / "xvfb.log");
-    const std::string display = ":" + number;
+    const std::string display = StartDisplay();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << ReadAll(dir / "xvfb.log");
 
     const std::string displayVar = "DISPLAY=" + display, audio = "SDL_AUDIODRIVER=dummy";
     game = Spawn(GameArgs(), {displayVar, audio}, {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, (dir / "game.err").string());
@@ -130,17 +149,49 @@ TEST_F(WindowStart, OnADisplayTheErrorIsInAMessageBoxThatWaitsAndOnStderr) {
     for (const auto until = Clock::now() + std::chrono::seconds(20); !boxShown && Clock::now() < until;) {
         ASSERT_EQ(WaitFor(game, std::chrono::milliseconds(200)), -1)
             << "the game ended without waiting for the player: " << ReadAll(dir / "game.err");
-        const std::string command = xwininfo + " -display " + display + " -root -tree 2>/dev/null";
-        std::string windows;
-        if (std::FILE* p = ::popen(command.c_str(), "r")) {
-            char buf[4096];
-            while (size_t n = std::fread(buf, 1, sizeof buf, p)) windows.append(buf, n);
-            ::pclose(p);
-        }
-        boxShown = windows.find("\"Velbrook\"") != std::string::npos;
+        boxShown = Output(xwininfo + " -display " + display + " -root -tree 2>/dev/null").find("\"Velbrook\"") != std::string::npos;
     }
     EXPECT_TRUE(boxShown) << "no window titled Velbrook on the display";
     EXPECT_EQ(ReadAll(dir / "game.err"), line) << "said on stderr before the box";
+}
+
+// The icon the window manager shows is the window's _NET_WM_ICON: width, height, then a pixel a
+// number (alpha, red, green, blue from the top byte down), rows top first. It must be the
+// content's icon pixel for pixel: a wrong file, a lost alpha or swapped channels show here.
+TEST_F(WindowStart, OnADisplayTheWindowCarriesTheGamesIcon) {
+    const std::string xprop = FindProgram("xprop");
+    if (FindProgram("Xvfb").empty() || xprop.empty()) GTEST_SKIP() << "needs Xvfb and xprop (packages xvfb and x11-utils) for a display of its own";
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    const std::string iconFile = std::string(VELBROOK_CONTENT_DIR) + "/Icons/velbrook-128.png";
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, iconFile.c_str())) << iconFile;
+    png.format = PNG_FORMAT_ARGB;
+    std::vector<png_byte> argb(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, argb.data(), 0, nullptr)) << png.message;
+    std::vector<unsigned long> expected{png.width, png.height};
+    for (size_t i = 0; i + 3 < argb.size(); i += 4)
+        expected.push_back(static_cast<unsigned long>(argb[i]) << 24 | argb[i + 1] << 16 | argb[i + 2] << 8 | argb[i + 3]);
+
+    const std::string display = StartDisplay();
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start: " << ReadAll(dir / "xvfb.log");
+    // A fresh profile, and no backend: the run must not touch the user's own files.
+    game = Spawn({VELBROOK_BINARY, "--scene", "game_01", "--offline", "--data-dir", (dir / "fresh-profile").string()},
+                 {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"}, {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"},
+                 (dir / "game.err").string());
+    std::vector<unsigned long> icon;
+    for (const auto until = Clock::now() + std::chrono::seconds(20); icon.empty() && Clock::now() < until;) {
+        ASSERT_EQ(WaitFor(game, std::chrono::milliseconds(200)), -1) << "the game ended: " << ReadAll(dir / "game.err");
+        // 32c: the numbers themselves, not xprop's drawing of the icon.
+        const std::string out = Output(xprop + " -display " + display + " -name Velbrook -f _NET_WM_ICON 32c _NET_WM_ICON 2>/dev/null");
+        const size_t eq = out.find(" = ");
+        if (out.rfind("_NET_WM_ICON(CARDINAL)", 0) != 0 || eq == std::string::npos) continue;
+        std::istringstream values(out.substr(eq + 3));
+        for (unsigned long v; values >> v; values.ignore(1)) icon.push_back(v);
+    }
+    ASSERT_GE(icon.size(), 2u) << "no window titled Velbrook with an icon on the display; the game said: " << ReadAll(dir / "game.err");
+    EXPECT_EQ(icon[0], png.width);
+    EXPECT_EQ(icon[1], png.height);
+    EXPECT_TRUE(icon == expected) << "the window's icon is not " << iconFile;
 }
 
 // Drawing offscreen (no display: a screenshot run, or SDL_VIDEODRIVER=offscreen) nobody could

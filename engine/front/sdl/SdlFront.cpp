@@ -88,6 +88,7 @@ Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFron
                                     std::max(settings.width, 1), std::max(settings.height, 1),
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!f->sdlWindow) return Fail(std::string("cannot open a window (") + SDL_GetError() + ")");
+    if (!settings.icon.empty()) f->SetIcon((std::filesystem::path(runtime.resources().ContentRoot()) / settings.icon).string());
     f->context = SDL_GL_CreateContext(f->sdlWindow);
     if (!f->context) return Fail(std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")");
     SDL_GL_MakeCurrent(f->sdlWindow, f->context);
@@ -146,19 +147,49 @@ SdlFront::~SdlFront() {
     SDL_Quit();
 }
 
+void SdlFront::SetIcon(const std::string& path) {
+    // The window manager scales it to its taskbar and switcher; 128 px reads well at both.
+    SDL_Surface* icon = IMG_Load(path.c_str());
+    if (!icon) {
+        Log::Warning("no window icon: " + path + " does not load (" + IMG_GetError() + ")");
+        return;
+    }
+    SDL_SetWindowIcon(sdlWindow, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+}
+
+float WindowScale::PixelsPerPoint() const {
+    return static_cast<float>(pixelWidth) / static_cast<float>(std::max(pointWidth, 1));
+}
+
+Vector2 WindowScale::ToPixels(float x, float y) const {
+    const float sx = static_cast<float>(pixelWidth) / static_cast<float>(std::max(pointWidth, 1));
+    const float sy = static_cast<float>(pixelHeight) / static_cast<float>(std::max(pointHeight, 1));
+    return {x * sx, static_cast<float>(pixelHeight) - y * sy};
+}
+
+SDL_Rect WindowScale::ToPoints(const Rect& r) const {
+    const float px = static_cast<float>(std::max(pointWidth, 1)) / static_cast<float>(std::max(pixelWidth, 1));
+    const float py = static_cast<float>(std::max(pointHeight, 1)) / static_cast<float>(std::max(pixelHeight, 1));
+    return {static_cast<int>(r.x * px), static_cast<int>((static_cast<float>(pixelHeight) - r.yMax()) * py),
+            std::max(1, static_cast<int>(r.width * px)), static_cast<int>(r.height * py)};
+}
+
 void SdlFront::UpdateResolution() {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(sdlWindow, &w, &h);
-    Screen::SetResolution(w, h);
+    if (w != Screen::width() || h != Screen::height()) Screen::SetResolution(w, h);
 }
 
-Vector2 SdlFront::FromWindow(float x, float y) const {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(sdlWindow, &ww, &wh);
-    const float sx = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
-    const float sy = static_cast<float>(Screen::height()) / static_cast<float>(std::max(wh, 1));
-    return {x * sx, static_cast<float>(Screen::height()) - y * sy};
+WindowScale SdlFront::Scale() const {
+    WindowScale s;
+    SDL_GetWindowSize(sdlWindow, &s.pointWidth, &s.pointHeight);
+    s.pixelWidth = Screen::width();
+    s.pixelHeight = Screen::height();
+    return s;
 }
+
+Vector2 SdlFront::FromWindow(float x, float y) const { return Scale().ToPixels(x, y); }
 
 Vector2 SdlFront::FromTouch(float x, float y) const {
     return {x * static_cast<float>(Screen::width()), (1 - y) * static_cast<float>(Screen::height())};
@@ -177,10 +208,7 @@ void SdlFront::SetBackground(bool background) {
 void SdlFront::Wheel(float turns, Vector2 at) {
     // A scroll, not two pretend fingers: fingers would press, and their release would click
     // whatever lies under the cursor and take the items there.
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(sdlWindow, &ww, &wh);
-    const float pixelsPerPoint = static_cast<float>(Screen::width()) / static_cast<float>(std::max(ww, 1));
-    const float spread = std::clamp(turns, -kMaxWheelTurns, kMaxWheelTurns) * kWheelSpreadPerTurn * pixelsPerPoint;
+    const float spread = std::clamp(turns, -kMaxWheelTurns, kMaxWheelTurns) * kWheelSpreadPerTurn * Scale().PixelsPerPoint();
     Input::InjectScroll(at, {0, spread});
 }
 
@@ -293,6 +321,9 @@ bool SdlFront::PumpEvents() {
         }
     }
     if (wheelTurns != 0) Wheel(wheelTurns, wheelAt);
+    // A window dragged to a display of another density keeps its points but not its pixels, and
+    // not every video driver says so with a size change.
+    UpdateResolution();
     return !quit;
 }
 
@@ -331,12 +362,7 @@ void SdlFront::UpdateTextInput() {
     if (!span) return;
     const float scale = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1.0f;  // screen pixels per canvas unit
     const Rect r{span->x * scale, span->y * scale, span->width * scale, span->height * scale};
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(sdlWindow, &ww, &wh);
-    const float px = static_cast<float>(std::max(ww, 1)) / static_cast<float>(std::max(Screen::width(), 1));
-    const float py = static_cast<float>(std::max(wh, 1)) / static_cast<float>(std::max(Screen::height(), 1));
-    SDL_Rect at{static_cast<int>(r.x * px), static_cast<int>((static_cast<float>(Screen::height()) - r.yMax()) * py),
-                std::max(1, static_cast<int>(r.width * px)), static_cast<int>(r.height * py)};
+    SDL_Rect at = Scale().ToPoints(r);
     // Each call is a message to the input method: only when it moved, not every frame.
     if (imeRect && SDL_RectEquals(&*imeRect, &at)) return;
     SDL_SetTextInputRect(&at);

@@ -5,8 +5,8 @@
 //
 // Input: the left mouse button is finger 0; touch-screen fingers are 1 and up; the mouse wheel
 // is a scroll at the cursor (Input::InjectScroll), which the game's touch layer reads as a pinch
-// spreading for a turn away from the user; it presses no finger, so it never taps or clicks. Positions are converted from window points (y down) to drawable pixels (y up), so a
-// HiDPI window whose drawable is larger than its window still hits where the cursor is.
+// spreading for a turn away from the user; it presses no finger, so it never taps or clicks. Positions are converted from window points (y down) to drawable pixels (y up; WindowScale),
+// so a high-density window, whose drawable is larger than the window, still hits where the cursor is.
 // Keyboard: while an InputField has the focus, SDL's text input is on: typed and composed text
 // (the input method's) and the editing keys (Backspace, Enter, arrows, Delete, Home, End) reach
 // Input; otherwise text input is off and keys go nowhere. The input method is told where the
@@ -30,6 +30,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/Rect.h"
 #include "engine/front/sdl/DesktopCapture.h"
 #include "engine/front/sdl/GlRenderer.h"
 #include "engine/front/sdl/SoundPlayer.h"
@@ -44,8 +45,27 @@ enum class Pacing { Display, None };
 struct SdlFrontSettings {
     int width = 450, height = 800;  // window points
     std::string title = "Velbrook";
+    // The window's icon: a PNG, relative to the content root; none when empty or missing (the
+    // window keeps the desktop's default icon).
+    std::string icon = "Icons/velbrook-128.png";
     NoDisplay noDisplay = NoDisplay::Refuse;
     Pacing pacing = Pacing::Display;
+};
+
+// A window's points (SDL's window and mouse coordinates, y down) against its drawable's pixels
+// (Engine::Screen's, y up: what GL draws). With a high-density display the drawable has more
+// pixels than the window has points (twice as many each way at 200 %), so the picture is drawn at
+// the display's own resolution; elsewhere they are the same.
+struct WindowScale {
+    int pointWidth = 1, pointHeight = 1;  // the window
+    int pixelWidth = 1, pixelHeight = 1;  // its drawable
+
+    float PixelsPerPoint() const;  // across
+    // A window point to screen pixels.
+    Vector2 ToPixels(float x, float y) const;
+    // A rectangle of screen pixels to window points, as the input method places its candidates;
+    // at least a point wide.
+    SDL_Rect ToPoints(const Rect& pixels) const;
 };
 
 // A drawn frame read back from GL: RGBA bytes, bottom row first (GL's order).
@@ -100,7 +120,11 @@ public:
 
 private:
     SdlFront(Runtime& runtime) : runtime(runtime) {}
+    // The drawable's size to Engine::Screen: it changes with the window's size and with the
+    // density of the display the window is on.
     void UpdateResolution();
+    WindowScale Scale() const;  // the window's now, against the screen's pixels
+    void SetIcon(const std::string& path);
     Vector2 FromWindow(float x, float y) const;   // window points to screen pixels
     Vector2 FromTouch(float x, float y) const;    // 0-1 of the window to screen pixels
     void SetBackground(bool background);
