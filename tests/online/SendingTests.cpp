@@ -407,6 +407,26 @@ TEST(SendMenu, APresentOfAStandingDecorationGoesWithTheDefaultMessageAndTheDecor
     EXPECT_EQ(g.decos().GetEditDecoCount(3), 1);
 }
 
+// Guards against a confirmation held back by a save that fails, or a page that shows a present
+// the backend never stored.
+TEST(SendMenu, ASendWhoseSaveFailsStillConfirmsAndNothingShowsOnThePage) {
+    SendGame g(Camp());
+    g.Sent(5, "an earlier present");
+    g.OpenDecorations();
+    g.PressPresent();
+    ASSERT_TRUE(g.send().IsOpen());
+    g.server.Stop();
+    g.Click("panel/sendButton");
+    ASSERT_TRUE(g.dialog().windowObj->activeSelf()) << "the confirmation comes before the answer";
+    EXPECT_EQ(g.dialog().messageText->text, SendMenu::kSentMessage);
+    g.Until([&] { return g.rt->System<Engine::BackendSystem>().InFlight() == 0; });
+    g.server.Start();
+    g.CloseDialog();
+    g.ShowSentPage(1);
+    EXPECT_EQ(g.Text(SendGame::Row(0) + "message"), "an earlier present");
+    EXPECT_EQ(g.observer.SentBy(g.owner).size(), 1u);
+}
+
 // Guards against the gate counting the eleventh send as due, sending before the video has ended,
 // holding a skipped video's present back, or not starting the count again after the video.
 TEST(SendMenu, TheEleventhSendIsFreeAndTheTwelfthWaitsForAVideoEvenOneSkipped) {
