@@ -30,7 +30,8 @@ public:
         errPath = logFolder + "/err" + std::to_string(run);
         std::vector<std::string> args = {VELBROOK_SERVER_EXE, "--listen", "127.0.0.1:0", "--db", db,
                                          "--app-id", "test-app", "--rest-key", "test-key",
-                                         "--auth-per-minute", "100000", "--auth-burst", "100000"};
+                                         "--auth-per-minute", "100000", "--auth-burst", "100000",
+                                         "--sign-ups-per-minute", "100000", "--read-interval", "0"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -100,11 +101,12 @@ TEST_P(Durability, acknowledged_writes_survive_sigkill) {
         ASSERT_GT(first.port, 0) << ServerProcess::Read(first.errPath);
         TestClient c(first.port);
         std::string token = c.SignUp("writer");
+        std::string reader = c.SignUp("reader");
         secretToken = token;
         for (int i = 0; i < 30; ++i) ids.push_back(c.CreatePresent(token, "writer", i));
         for (int i = 0; i < 30; ++i)
             ASSERT_EQ(c.Call("PUT", "/classes/Present/" + ids[i % 3], R"({"ReadCount":{"__op":"Increment","amount":1}})",
-                             token)
+                             reader)
                           .status,
                       200);
         ASSERT_EQ(c.Call("PUT", "/classes/Present/" + ids[0], R"({"PointCount":10})", token).status, 200);

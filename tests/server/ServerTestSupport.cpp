@@ -80,6 +80,8 @@ VelbrookServer::ServerSettings TestSettings(const std::string& databaseUrl) {
     s.logRequests = false;
     s.authPerMinute = 1e6;
     s.authBurst = 1e6;
+    s.signUpsPerMinute = 1e6;
+    s.readIntervalSeconds = 0;
     s.threads = 32;
     return s;
 }

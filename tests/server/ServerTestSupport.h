@@ -38,7 +38,7 @@ private:
     std::string schema;
 };
 
-// Settings for tests: known credentials, no request log, no sign-up limit unless asked.
+// Settings for tests: known credentials, no request log, no sign-up or read limit unless asked.
 VelbrookServer::ServerSettings TestSettings(const std::string& databaseUrl);
 
 struct Reply {
