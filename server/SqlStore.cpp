@@ -92,7 +92,10 @@ public:
         auto now = std::chrono::steady_clock::now();
         std::lock_guard lock(mutex);
         pending.fetch_add(1, std::memory_order_relaxed);
-        last = what;
+        // One line whatever the message holds (libpq's run over several).
+        last = what.rfind(kUnavailableMark, 0) == 0 ? what.substr(std::string(kUnavailableMark).size()) : what;
+        for (char& c : last)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
         if (logged && now - lastLine < kFailureLogInterval) return;
         Report(now, "");
     }

@@ -270,6 +270,8 @@ private:
         const std::function<Result<SqlOutcome>(const SqlStep&)>* body;
         Result<SqlOutcome> outcome = Fail("not run");
         bool done = false;
+        bool lead = false;  // this job's thread runs the next batch
+        std::condition_variable wake;
     };
 
     // The batch slot: whoever holds it is the only user of the writer connection, and the only
@@ -287,9 +289,23 @@ private:
     void ReleaseBatchSlot() {
         {
             std::lock_guard lock(writeMutex);
-            batchRunning = false;
+            HandOver();
         }
         batchDone.notify_all();
+    }
+
+    // With writeMutex held, after a batch or a slot holder's turn: the writer queued first leads
+    // the next batch, unless the queue is empty or a priority holder waits for the slot. Only
+    // that one thread is woken, not every waiting writer.
+    void HandOver() {
+        if (writeQueue.empty() || prioritySlotWaiters > 0) {
+            batchRunning = false;
+            batchDone.notify_all();
+            return;
+        }
+        WriteJob* next = writeQueue.front();
+        next->lead = true;
+        next->wake.notify_one();
     }
 
     // Group commit. Writers in this process queue their statement; whoever finds the batch slot
@@ -300,24 +316,27 @@ private:
     // sleeps, with one per batch. Other processes on the same file still wait in the busy
     // handler. A waiting writer holds no connection: the batch's size is bounded by the worker
     // threads, not by the read pool.
+    // Each waiting writer sleeps on its own condition and is woken once: when its batch has
+    // committed, or when it is to lead the next one.
     Result<SqlOutcome> Write(WriteJob& job) {
         std::unique_lock lock(writeMutex);
         writeQueue.push_back(&job);
-        while (!job.done) {
-            if (batchRunning || prioritySlotWaiters > 0) {
-                batchDone.wait(lock);
-                continue;
-            }
-            batchRunning = true;
-            std::vector<WriteJob*> batch;
-            batch.swap(writeQueue);
-            lock.unlock();
-            RunBatch(*writer, batch);
-            lock.lock();
-            for (WriteJob* j : batch) j->done = true;
-            batchRunning = false;
-            batchDone.notify_all();
+        if (batchRunning || prioritySlotWaiters > 0) {
+            job.wake.wait(lock, [&] { return job.done || job.lead; });
+            if (job.done) return std::move(job.outcome);
         }
+        batchRunning = true;
+        std::vector<WriteJob*> batch;
+        batch.swap(writeQueue);
+        lock.unlock();
+        RunBatch(*writer, batch);
+        lock.lock();
+        for (WriteJob* j : batch) {
+            j->done = true;
+            // Under the mutex: a waiter's job lives on its stack until it sees `done`.
+            if (j != &job) j->wake.notify_one();
+        }
+        HandOver();
         return std::move(job.outcome);
     }
 
