@@ -350,9 +350,7 @@ ApiResponse Api::Handle(const ApiRequest& request) {
             user = std::move((*found)->user);
         }
     }
-    ApiRequest routed = request;
-    routed.clientAddress = ClientAddress(request.clientAddress, request.forwardedFor, proxies);
-    return Route(routed, user);
+    return Route(request, user);
 }
 
 ApiResponse Api::Route(const ApiRequest& r, const std::optional<UserRow>& user) {
@@ -426,7 +424,7 @@ ApiResponse Api::SignUp(const ApiRequest& r) {
         return Error(kValidationError, "username is longer than " + std::to_string(settings.maxUsernameChars));
     if (pass.size() > settings.maxPasswordBytes)
         return Error(kValidationError, "password is longer than " + std::to_string(settings.maxPasswordBytes));
-    if (!authLimiter.Allow(r.clientAddress)) return Error(kRequestLimitExceeded, "too many requests, try again later");
+    if (!authLimiter.Allow(ClientAddress(r.clientAddress, r.forwardedFor, proxies))) return Error(kRequestLimitExceeded, "too many requests, try again later");
     // All addresses together: new accounts from many addresses at once (rotating them defeats
     // the limit above) are bounded too.
     int64_t now = NowMilliseconds();
@@ -471,7 +469,7 @@ ApiResponse Api::LogIn(const ApiRequest& r) {
     if (!password || password->empty()) return Error(kPasswordMissing, "password is required.");
     if (password->size() > settings.maxPasswordBytes || CodePoints(*username) > settings.maxUsernameChars)
         return Error(kObjectNotFound, "Invalid username/password.");
-    if (!authLimiter.Allow(r.clientAddress)) return Error(kRequestLimitExceeded, "too many requests, try again later");
+    if (!authLimiter.Allow(ClientAddress(r.clientAddress, r.forwardedFor, proxies))) return Error(kRequestLimitExceeded, "too many requests, try again later");
 
     auto user = store.FindUserByName(*username);
     if (!user.ok()) return StoreError(user.error());

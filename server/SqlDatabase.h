@@ -36,8 +36,10 @@ public:
                                            SqlAccess access) = 0;
 
     // Writes of one transaction: `body` runs statements through `step`, one after another on one
-    // connection, and decides from each outcome what comes next. When a statement or `body`
-    // fails, nothing of it is kept. Returns what `body` returned. Thread-safe.
+    // connection, and decides from each outcome what comes next; they commit together. A failed
+    // statement changes nothing, but the statements before it in `body` may be kept (SQLite runs
+    // `body` inside a batch of other writers' statements), so `body` orders them such that
+    // stopping after any one of them is harmless. Returns what `body` returned. Thread-safe.
     using SqlStep = std::function<Engine::Result<SqlOutcome>(const std::string&, const std::vector<SqlValue>&)>;
     virtual Engine::Result<SqlOutcome> Transact(const std::function<Engine::Result<SqlOutcome>(const SqlStep&)>& body) = 0;
 

@@ -368,6 +368,8 @@ public:
             // The reader's row in present_reads is written only when their last counted read of
             // the record is older than the interval; the count goes up only when it was. Row
             // locks (PostgreSQL) or the one writer (SQLite) make two reads at once count once.
+            // On SQLite a failure between the two statements leaves the read remembered and not
+            // counted, and the reader's next try after the interval counts it: never twice.
             const std::vector<SqlValue> params = {read.objectId, read.now, read.readerName, read.readerId,
                                                   read.now - read.intervalMs};
             const std::string remember =

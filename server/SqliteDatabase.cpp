@@ -340,17 +340,11 @@ private:
         return std::move(job.outcome);
     }
 
-    // A transaction's body runs inside a savepoint of the batch's transaction, so that when it
-    // fails only its own statements are undone.
+    // A transaction's body runs inside the batch's transaction, without a savepoint of its own
+    // (one costs as much as a small statement): see SqlDatabase::Transact.
     static Result<SqlOutcome> RunJob(Connection& c, WriteJob& job) {
         if (!job.body) return Execute(c, *job.sql, *job.params);
-        if (auto begun = Execute(c, "SAVEPOINT job", {}); !begun.ok()) return begun;
-        Result<SqlOutcome> outcome =
-            (*job.body)([&c](const std::string& sql, const std::vector<SqlValue>& params) { return Execute(c, sql, params); });
-        if (sqlite3_get_autocommit(c.db)) return outcome;  // the error ended the whole transaction
-        if (!outcome.ok()) (void)Execute(c, "ROLLBACK TO job", {});
-        if (auto released = Execute(c, "RELEASE job", {}); !released.ok()) return released;
-        return outcome;
+        return (*job.body)([&c](const std::string& sql, const std::vector<SqlValue>& params) { return Execute(c, sql, params); });
     }
 
     static void RunBatch(Connection& c, std::vector<WriteJob*>& batch) {

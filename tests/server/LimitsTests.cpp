@@ -66,8 +66,12 @@ TEST_P(ReadLimit, a_reader_counts_a_record_once_per_interval_and_the_owner_never
 TEST_P(ReadLimit, reads_of_one_reader_arriving_at_once_count_once) {
     constexpr int kAtOnce = 8;
     std::string id = client->CreatePresent(alice, "alice");
+    // Connected beforehand, one after another: the point is the requests arriving together.
     std::vector<std::unique_ptr<TestClient>> clients;
-    for (int i = 0; i < kAtOnce; ++i) clients.push_back(std::make_unique<TestClient>(server.Port()));
+    for (int i = 0; i < kAtOnce; ++i) {
+        clients.push_back(std::make_unique<TestClient>(server.Port()));
+        ASSERT_EQ(clients.back()->Call("GET", "/health").status, 200);
+    }
     std::atomic<int> counted{0}, refused{0}, other{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
