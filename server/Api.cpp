@@ -278,7 +278,8 @@ Api::Api(const ServerSettings& settings, Store& store)
       authLimiter(settings.authPerMinute, settings.authBurst),
       sessions(Milliseconds(settings.sessionCacheSeconds)) {
     for (const std::string& proxy : settings.trustedProxies)
-        if (!proxies.Add(proxy)) std::fprintf(stderr, "velbrook-server: not an address or network: %s\n", proxy.c_str());
+        if (!proxies.Add(proxy))
+            std::fprintf(stderr, "velbrook-server: not an address or network: %s\n", proxy.c_str());
     purger = std::thread([this] { Purges(); });
 }
 
@@ -424,7 +425,8 @@ ApiResponse Api::SignUp(const ApiRequest& r) {
         return Error(kValidationError, "username is longer than " + std::to_string(settings.maxUsernameChars));
     if (pass.size() > settings.maxPasswordBytes)
         return Error(kValidationError, "password is longer than " + std::to_string(settings.maxPasswordBytes));
-    if (!authLimiter.Allow(ClientAddress(r.clientAddress, r.forwardedFor, proxies))) return Error(kRequestLimitExceeded, "too many requests, try again later");
+    if (!authLimiter.Allow(ClientAddress(r.clientAddress, r.forwardedFor, proxies)))
+        return Error(kRequestLimitExceeded, "too many requests, try again later");
     // All addresses together: new accounts from many addresses at once (rotating them defeats
     // the limit above) are bounded too.
     int64_t now = NowMilliseconds();
@@ -469,7 +471,8 @@ ApiResponse Api::LogIn(const ApiRequest& r) {
     if (!password || password->empty()) return Error(kPasswordMissing, "password is required.");
     if (password->size() > settings.maxPasswordBytes || CodePoints(*username) > settings.maxUsernameChars)
         return Error(kObjectNotFound, "Invalid username/password.");
-    if (!authLimiter.Allow(ClientAddress(r.clientAddress, r.forwardedFor, proxies))) return Error(kRequestLimitExceeded, "too many requests, try again later");
+    if (!authLimiter.Allow(ClientAddress(r.clientAddress, r.forwardedFor, proxies)))
+        return Error(kRequestLimitExceeded, "too many requests, try again later");
 
     auto user = store.FindUserByName(*username);
     if (!user.ok()) return StoreError(user.error());
@@ -693,7 +696,8 @@ ApiResponse Api::UpdatePresent(const ApiRequest& r, const std::string& objectId,
 
 ApiResponse Api::CountRead(const std::string& objectId, const UserRow& reader) {
     auto interval = Milliseconds(settings.readIntervalSeconds);
-    auto result = store.CountRead(ReadCount{objectId, reader.objectId, reader.username, NowMilliseconds(), interval.count()});
+    auto result =
+        store.CountRead(ReadCount{objectId, reader.objectId, reader.username, NowMilliseconds(), interval.count()});
     if (!result.ok()) return StoreError(result.error());
     switch (result->outcome) {
         case ReadOutcome::NotFound: return Error(kObjectNotFound, "Object not found.");
@@ -701,7 +705,8 @@ ApiResponse Api::CountRead(const std::string& objectId, const UserRow& reader) {
         case ReadOutcome::OwnRecord: return Error(kOperationForbidden, "the sender's own reads are not counted");
         case ReadOutcome::TooSoon: {
             ApiResponse e = Error(kRequestLimitExceeded, "this read of the record was counted a moment ago");
-            e.headers.emplace_back("Retry-After", std::to_string(std::max<int64_t>(1, (interval.count() + 999) / 1000)));
+            int64_t seconds = std::max<int64_t>(1, (interval.count() + 999) / 1000);
+            e.headers.emplace_back("Retry-After", std::to_string(seconds));
             return e;
         }
         case ReadOutcome::Counted: break;

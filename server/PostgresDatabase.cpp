@@ -73,7 +73,9 @@ bool IsPassing(const char* state) {
 class PostgresDatabase final : public SqlDatabase {
 public:
     PostgresDatabase(std::string url, int size, int64_t timeoutMs)
-        : url(std::move(url)), size(size < 1 ? 1 : size), timeout(std::chrono::milliseconds(std::max<int64_t>(1, timeoutMs))) {}
+        : url(std::move(url)),
+          size(size < 1 ? 1 : size),
+          timeout(std::chrono::milliseconds(std::max<int64_t>(1, timeoutMs))) {}
 
     ~PostgresDatabase() override {
         for (Connection* c : idle) delete c;
@@ -161,10 +163,10 @@ private:
     Result<void> Connect(Connection& c) {
         auto now = Clock::now();
         if (now < reconnectAfter.load()) return Unavailable("postgres: not reachable (the last connect failed)");
-        std::string connectSeconds =
-            std::to_string(std::max<int64_t>(2, (std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count() + 999) / 1000));
-        std::string userTimeout =
-            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(timeout + kClientGrace).count());
+        auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+        // libpq counts whole seconds, and takes less than 2 as 2.
+        std::string connectSeconds = std::to_string(std::max<int64_t>(2, (ms(timeout) + 999) / 1000));
+        std::string userTimeout = std::to_string(ms(timeout + kClientGrace));
         const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
                               "keepalives_count", "tcp_user_timeout", "dbname", nullptr};
         const char* values[] = {connectSeconds.c_str(), "1", kKeepaliveIdleSeconds, kKeepaliveIntervalSeconds,
@@ -177,8 +179,7 @@ private:
             reconnectAfter.store(Clock::now() + kReconnectPause);
             return Unavailable(message);
         }
-        std::string setup = "SET client_min_messages = warning; SET statement_timeout = " +
-                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count());
+        std::string setup = "SET client_min_messages = warning; SET statement_timeout = " + std::to_string(ms(timeout));
         PGresult* res = PQexec(c.conn, setup.c_str());
         bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
         PQclear(res);

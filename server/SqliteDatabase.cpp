@@ -111,6 +111,7 @@ public:
     Connection* Take(size_t& hint) {
         std::unique_lock lock(mutex);
         waiting.fetch_add(1, std::memory_order_seq_cst);
+        std::atomic_thread_fence(std::memory_order_seq_cst);  // the slots are read after the count
         Connection* c;
         while ((c = TryTake(hint)) == nullptr) given.wait(lock);
         waiting.fetch_sub(1, std::memory_order_relaxed);
@@ -344,7 +345,8 @@ private:
     // (one costs as much as a small statement): see SqlDatabase::Transact.
     static Result<SqlOutcome> RunJob(Connection& c, WriteJob& job) {
         if (!job.body) return Execute(c, *job.sql, *job.params);
-        return (*job.body)([&c](const std::string& sql, const std::vector<SqlValue>& params) { return Execute(c, sql, params); });
+        return (*job.body)(
+            [&c](const std::string& sql, const std::vector<SqlValue>& params) { return Execute(c, sql, params); });
     }
 
     static void RunBatch(Connection& c, std::vector<WriteJob*>& batch) {
@@ -361,8 +363,8 @@ private:
             if (sqlite3_get_autocommit(c.db)) {
                 // The error (disk full, I/O) rolled the whole transaction back: nothing of the
                 // batch was written.
-                Result<SqlOutcome> why =
-                    batch[i]->outcome.ok() ? Unavailable("sqlite: transaction rolled back") : Fail(batch[i]->outcome.error());
+                Result<SqlOutcome> why = batch[i]->outcome.ok() ? Unavailable("sqlite: transaction rolled back")
+                                                                : Fail(batch[i]->outcome.error());
                 for (WriteJob* j : batch) j->outcome = Fail(why.error());
                 return;
             }

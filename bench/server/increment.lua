@@ -2,7 +2,8 @@
 -- is not its sender (seed.py gives record i to user i % users; the server refuses a sender's own).
 -- Each wrk thread has readers of its own, and goes through all their pairs of reader and record
 -- before it repeats one, so that a pair comes back only after seconds: every increment is a read
--- the server counts, also with its bound of one a second per reader and record.
+-- the server counts, also with its bound of one a second per reader and record. Consecutive
+-- requests, and the threads, go to different records, as many players' reads would.
 package.path = os.getenv("BENCH_DIR") .. "/?.lua;" .. package.path
 local common = require("common")
 local body = '{"ReadCount":{"__op":"Increment","amount":1}}'
@@ -24,9 +25,14 @@ request = function()
     for u = thread_index, #common.tokens - 1, thread_count do readers[#readers + 1] = u end
   end
   n = n + 1
-  local reader = readers[(n % #readers) + 1]
-  local k = (math.floor(n / #readers) * 7919) % #common.ids
-  if k % #common.tokens == reader then k = (k + 1) % #common.ids end
+  -- A reader's turn covers the records of the others, each once: the j-th of them skips the
+  -- reader's own (record k belongs to user k % users).
+  local users = #common.tokens
+  local others = #common.ids - math.floor(#common.ids / users)
+  local reader = readers[(math.floor(n / others) % #readers) + 1]
+  local j = (n * 7919 + thread_index * math.floor(others / thread_count)) % others
+  local row, col = math.floor(j / (users - 1)), j % (users - 1)
+  local k = row * users + (col < reader and col or col + 1)
   local headers = {}
   for key, v in pairs(common.headers) do headers[key] = v end
   headers["X-Parse-Session-Token"] = common.tokens[reader + 1]

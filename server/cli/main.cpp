@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
         !numeric(authBurst, "--auth-burst", [&](double v) { s.authBurst = v; }) ||
         !numeric(signUps, "--sign-ups-per-minute", [&](double v) { s.signUpsPerMinute = v; }) ||
         !numeric(readInterval, "--read-interval", [&](double v) { s.readIntervalSeconds = v; }, true) ||
-        !numeric(dbTimeout, "--db-timeout", [&](double v) { s.databaseTimeoutMs = std::max<int64_t>(1, std::llround(v * 1000)); }) ||
+        !numeric(dbTimeout, "--db-timeout",
+                 [&](double v) { s.databaseTimeoutMs = std::max<int64_t>(1, std::llround(v * 1000)); }) ||
         !numeric(sessionCache, "--session-cache", [&](double v) { s.sessionCacheSeconds = v; }, true))
         return 2;
     if (std::string bad; !ParseProxies(proxies, s.trustedProxies, bad))
