@@ -1,3 +1,4 @@
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -36,13 +37,23 @@ constexpr int kTailFrames = 256;
 constexpr int kCatchUpPasses = 8;
 constexpr auto kCheckpointInterval = std::chrono::milliseconds(100);
 // Read connections are opened as threads need them, up to the bound the server gives (its worker
-// threads: a thread holds at most one at a time, so none ever waits for another to give one
-// back). Each costs about 120 KiB (a page cache of up to cache_size, emptied whenever another
-// connection committed, a lookaside buffer, prepared statements). A wait for a hand-over costs a
-// context switch on both sides, and with fewer connections than busy threads that hand-over and
-// the lock around the pool took two fifths of the server's time on the query route.
+// threads: a thread holds at most one at a time, so none waits for another to give one back)
+// and at most kReadersPerCpu for each CPU the process may run on. Each costs about 120 KiB (a
+// page cache of up to cache_size, emptied whenever another connection committed, a lookaside
+// buffer, prepared statements). A wait for a hand-over costs a context switch on both sides: with
+// two per core and 64 busy threads on 15 cores, that hand-over and the lock around the pool took
+// two fifths of the server's time on the query route. But read transactions far beyond the CPUs
+// only contend on SQLite's shared-memory locks (on 2 CPUs, 64 at once gave a p99 of 1.3 s).
 constexpr int kMinReaders = 1;
 constexpr int kMaxReaders = 1024;
+constexpr int kReadersPerCpu = 4;
+constexpr int kFewestReaders = 8;
+
+int CpusToRunOn() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 // Prepared statements kept per connection. The query route builds its SQL from the client's keys,
 // so the set of texts is open-ended; past this many the cache starts over.
 constexpr size_t kMaxStatements = 64;
@@ -158,7 +169,8 @@ public:
     SqliteDatabase(std::string path, int readers, int64_t timeoutMs)
         : path(std::move(path)),
           timeoutMs(timeoutMs),
-          pool(std::clamp(readers, kMinReaders, kMaxReaders)),
+          pool(std::clamp(std::min(readers, std::max(kFewestReaders, kReadersPerCpu * CpusToRunOn())), kMinReaders,
+                          kMaxReaders)),
           poolId(nextPoolId.fetch_add(1)) {}
 
     Result<void> OpenFirst() {
@@ -227,7 +239,9 @@ public:
 
     Result<SqlOutcome> Run(const std::string& sql, const std::vector<SqlValue>& params, SqlAccess access) override {
         if (access == SqlAccess::Write) {
-            WriteJob job{&sql, &params, nullptr};
+            WriteJob job;
+            job.sql = &sql;
+            job.params = &params;
             return Write(job);
         }
         size_t& hint = HintSlot();
@@ -240,7 +254,8 @@ public:
     }
 
     Result<SqlOutcome> Transact(const std::function<Result<SqlOutcome>(const SqlStep&)>& body) override {
-        WriteJob job{nullptr, nullptr, &body};
+        WriteJob job;
+        job.body = &body;
         return Write(job);
     }
 
@@ -266,9 +281,9 @@ public:
 private:
     // A statement, or a transaction's body (see Transact).
     struct WriteJob {
-        const std::string* sql;
-        const std::vector<SqlValue>* params;
-        const std::function<Result<SqlOutcome>(const SqlStep&)>* body;
+        const std::string* sql = nullptr;
+        const std::vector<SqlValue>* params = nullptr;
+        const std::function<Result<SqlOutcome>(const SqlStep&)>* body = nullptr;
         Result<SqlOutcome> outcome = Fail("not run");
         bool done = false;
         bool lead = false;  // this job's thread runs the next batch
