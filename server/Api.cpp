@@ -303,9 +303,16 @@ void Api::Purges() {
         lock.unlock();
         int64_t now = NowMilliseconds();
         int64_t readsBefore = now - Milliseconds(settings.readIntervalSeconds).count();
-        for (int bite = 0; bite < 100; ++bite) {
-            auto more = store.Purge(now, readsBefore);
-            if (!more.ok() || !*more) break;
+        bool more = true;
+        for (int bite = 0; bite < 100 && more; ++bite) {
+            auto purged = store.Purge(now, readsBefore);
+            more = purged.ok() && *purged;
+            // A pause between bites leaves the database to the requests.
+            if (more) {
+                lock.lock();
+                purgeWake.wait_for(lock, std::chrono::milliseconds(20), [&] { return purgeStop; });
+                lock.unlock();
+            }
         }
         lock.lock();
     }

@@ -48,8 +48,10 @@ struct ServerSettings {
     // database call for it; a log-out through another process takes effect here at most this much
     // later. 0: looked up on every request.
     double sessionCacheSeconds = 5;
-    // Expired sessions, and reads that no longer hold their reader back, are removed this often.
-    double purgeIntervalSeconds = 10;
+    // Expired sessions, and reads that no longer hold their reader back, are removed this often:
+    // often enough that each round has little to do, so that its deletions do not come in bursts
+    // that hold up the requests' commits.
+    double purgeIntervalSeconds = 1;
 
     // The deadline of every database call (a statement, a lock wait, a connect); past it the
     // request is answered 503.
