@@ -1,9 +1,9 @@
 -- The read count: Increment ReadCount by 1, spread over all seeded records, each by a player who
 -- is not its sender (seed.py gives record i to user i % users; the server refuses a sender's own).
 -- Each wrk thread has readers of its own, and goes through all their pairs of reader and record
--- before it repeats one, so that a pair comes back only after seconds: every increment is a read
--- the server counts, also with its bound of one a second per reader and record. Consecutive
--- requests, and the threads, go to different records, as many players' reads would.
+-- before it repeats one, so that within a round a pair comes back only after seconds and every
+-- increment is a read the server counts (bench/server/run explains the bound it runs with).
+-- Consecutive requests, and the threads, go to different records, as many players' reads would.
 package.path = os.getenv("BENCH_DIR") .. "/?.lua;" .. package.path
 local common = require("common")
 local body = '{"ReadCount":{"__op":"Increment","amount":1}}'
