@@ -1,9 +1,12 @@
 #include "server/Api.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +36,9 @@ constexpr int kInvalidSessionToken = 209;
 constexpr int kDefaultLimit = 100;
 constexpr int kMaxLimit = 1000;
 
+// Seconds a client is asked to wait when the database is unavailable (Retry-After).
+constexpr int kRetryAfterSeconds = 5;
+
 const char* kClass = "Present";
 
 std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -42,16 +48,71 @@ ApiResponse Error(int code, const std::string& text) {
     if (code == kObjectNotFound) status = 404;
     if (code == kInternalError) status = 500;
     if (code == kRequestLimitExceeded) status = 429;
-    return ApiResponse{status, Dump(json{{"code", code}, {"error", text}}), {}};
+    return ApiResponse{status, Dump(json{{"code", code}, {"error", text}}), {}, {}};
 }
 
+// A fault of the server's own, not the database's.
 ApiResponse Internal(const std::string& what) {
-    // The store's message names the statement that failed, never its values.
-    std::fprintf(stderr, "velbrook-server: store error: %s\n", what.c_str());
+    std::fprintf(stderr, "velbrook-server: internal error: %s\n", what.c_str());
     return Error(kInternalError, "internal server error");
 }
 
-ApiResponse Ok(const json& body, int status = 200) { return ApiResponse{status, Dump(body), {}}; }
+// The store logs its failures itself (a few lines however many requests fail).
+ApiResponse StoreError(const std::string& what) {
+    ApiResponse r = Error(kInternalError, IsUnavailable(what) ? "the database is unavailable, try again later"
+                                                            : "internal server error");
+    if (IsUnavailable(what)) {
+        r.status = 503;
+        r.headers.emplace_back("Retry-After", std::to_string(kRetryAfterSeconds));
+    }
+    return r;
+}
+
+ApiResponse Ok(const json& body, int status = 200) { return ApiResponse{status, Dump(body), {}, {}}; }
+
+// Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) without NUL.
+bool IsCleanText(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c == 0) return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n;
+        uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07;
+        else return false;
+        if (i + n >= s.size()) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// A NUL in any key or text of a JSON value (the parser has refused invalid UTF-8 already).
+// PostgreSQL text cannot hold NUL, and libpq would cut the value there.
+bool HasNul(const json& j) {
+    if (j.is_string()) return j.get_ref<const std::string&>().find('\0') != std::string::npos;
+    if (j.is_object()) {
+        for (auto& [key, value] : j.items())
+            if (key.find('\0') != std::string::npos || HasNul(value)) return true;
+    }
+    if (j.is_array()) {
+        for (const json& v : j)
+            if (HasNul(v)) return true;
+    }
+    return false;
+}
 
 enum class KeyType { Text, Integer, Date };
 
@@ -126,9 +187,11 @@ json UserJson(const UserRow& u, const std::string& sessionToken) {
                 {"sessionToken", sessionToken}};
 }
 
-std::optional<json> ParseObject(const std::string& body) {
-    json j = json::parse(body, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+// A JSON object, or the error to answer.
+std::variant<json, ApiResponse> ParseObject(const std::string& text, const char* what = "invalid JSON") {
+    json j = json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return Error(kInvalidJson, what);
+    if (HasNul(j)) return Error(kValidationError, "a text contains a NUL character");
     return j;
 }
 
@@ -150,9 +213,6 @@ std::optional<ApiResponse> CheckText(const ServerSettings& settings, const std::
     if (v.is_null()) return std::nullopt;
     if (!v.is_string()) return Error(kIncorrectType, key + " must be a string");
     size_t limit = key == "Message" ? settings.maxMessageChars : settings.maxPlayerNameChars;
-    // PostgreSQL text cannot hold NUL, and no game text needs it.
-    if (v.get_ref<const std::string&>().find('\0') != std::string::npos)
-        return Error(kValidationError, key + " contains a NUL character");
     if (CodePoints(v.get_ref<const std::string&>()) > limit)
         return Error(kValidationError, key + " is longer than " + std::to_string(limit) + " characters");
     return std::nullopt;
@@ -195,17 +255,86 @@ std::optional<ApiResponse> FilterValueOf(const KeyInfo& key, const json& v, Filt
 
 bool IsDateValue(const json& v) { return v.is_object() && v.contains("__type"); }
 
+// Every string a request brings that reaches the store or the rules: path, query, the headers
+// used. JSON texts are checked where they are parsed.
+bool RequestTextIsClean(const ApiRequest& r) {
+    if (!IsCleanText(r.path)) return false;
+    for (const auto& [name, value] : r.query)
+        if (!IsCleanText(name) || !IsCleanText(value)) return false;
+    for (const auto* header : {&r.appId, &r.restKey, &r.sessionToken, &r.forwardedFor})
+        if (*header && !IsCleanText(**header)) return false;
+    return true;
+}
+
+std::chrono::milliseconds Milliseconds(double seconds) {
+    return std::chrono::milliseconds(static_cast<int64_t>(std::llround(std::max(0.0, seconds) * 1000)));
+}
+
 }  // namespace
 
 Api::Api(const ServerSettings& settings, Store& store)
-    : settings(settings), store(store), authLimiter(settings.authPerMinute, settings.authBurst) {}
+    : settings(settings),
+      store(store),
+      authLimiter(settings.authPerMinute, settings.authBurst),
+      sessions(Milliseconds(settings.sessionCacheSeconds)) {
+    for (const std::string& proxy : settings.trustedProxies)
+        if (!proxies.Add(proxy))
+            std::fprintf(stderr, "velbrook-server: not an address or network: %s\n", proxy.c_str());
+    purger = std::thread([this] { Purges(); });
+}
+
+Api::~Api() {
+    {
+        std::lock_guard lock(purgeMutex);
+        purgeStop = true;
+    }
+    purgeWake.notify_all();
+    purger.join();
+}
+
+// Expired sessions would otherwise stay for ever (nothing else removes them), and so would the
+// memory of every counted read. Each process purges; the statements are idempotent.
+void Api::Purges() {
+    auto interval = std::max(Milliseconds(settings.purgeIntervalSeconds), std::chrono::milliseconds(10));
+    std::unique_lock lock(purgeMutex);
+    while (!purgeStop) {
+        purgeWake.wait_for(lock, interval);
+        if (purgeStop) break;
+        lock.unlock();
+        int64_t now = NowMilliseconds();
+        int64_t readsBefore = now - Milliseconds(settings.readIntervalSeconds).count();
+        bool more = true;
+        for (int bite = 0; bite < 100 && more; ++bite) {
+            auto purged = store.Purge(now, readsBefore);
+            more = purged.ok() && *purged;
+            // A pause between bites leaves the database to the requests.
+            if (more) {
+                lock.lock();
+                purgeWake.wait_for(lock, std::chrono::milliseconds(20), [&] { return purgeStop; });
+                lock.unlock();
+            }
+        }
+        lock.lock();
+    }
+}
+
+// Load balancers and container runtimes probe this without the application's keys. It says
+// whether this process serves and its database answers within the deadline, nothing about
+// users or records.
+ApiResponse Api::Health() {
+    if (auto ping = store.Ping(); !ping.ok()) {
+        ApiResponse r = Ok(json{{"status", "database unavailable"}}, 503);
+        r.headers.emplace_back("Retry-After", std::to_string(kRetryAfterSeconds));
+        return r;
+    }
+    return Ok(json{{"status", "ok"}});
+}
 
 ApiResponse Api::Handle(const ApiRequest& request) {
-    // Load balancers and container runtimes probe this without the application's keys. It answers
-    // before any credential or session is looked at and says only that the process serves:
-    // nothing about the database, users or records, so it tells an outsider nothing.
+    if (!RequestTextIsClean(request))
+        return Error(kInvalidJson, "the path, query or a header is not UTF-8 text or contains a NUL character");
     if (request.path == "/health") {
-        if (request.method == "GET" || request.method == "HEAD") return Ok(json{{"status", "ok"}});
+        if (request.method == "GET" || request.method == "HEAD") return Health();
         ApiResponse e = Error(kOtherCause, "method not allowed");
         e.status = 405;
         return e;
@@ -218,10 +347,16 @@ ApiResponse Api::Handle(const ApiRequest& request) {
     }
     std::optional<UserRow> user;
     if (request.sessionToken) {
-        auto found = store.FindSessionUser(Secrets::HashToken(*request.sessionToken), NowMilliseconds());
-        if (!found.ok()) return Internal(found.error());
-        if (!*found) return Error(kInvalidSessionToken, "Invalid session token");
-        user = std::move(*found);
+        std::string tokenHash = Secrets::HashToken(*request.sessionToken);
+        int64_t now = NowMilliseconds();
+        user = sessions.Find(tokenHash, now);
+        if (!user) {
+            auto found = store.FindSessionUser(tokenHash, now);
+            if (!found.ok()) return StoreError(found.error());
+            if (!*found) return Error(kInvalidSessionToken, "Invalid session token");
+            sessions.Put(tokenHash, **found);
+            user = std::move((*found)->user);
+        }
     }
     return Route(request, user);
 }
@@ -244,8 +379,10 @@ ApiResponse Api::Route(const ApiRequest& r, const std::optional<UserRow>& user) 
     if (p == "/logout") {
         if (m != "POST") return wrongMethod();
         if (!user) return Error(kInvalidSessionToken, "Invalid session token");
-        auto deleted = store.DeleteSession(Secrets::HashToken(*r.sessionToken));
-        if (!deleted.ok()) return Internal(deleted.error());
+        std::string tokenHash = Secrets::HashToken(*r.sessionToken);
+        auto deleted = store.DeleteSession(tokenHash);
+        if (!deleted.ok()) return StoreError(deleted.error());
+        sessions.Erase(tokenHash);
         return Ok(json::object());
     }
     const std::string classes = "/classes/";
@@ -276,8 +413,9 @@ ApiResponse Api::Route(const ApiRequest& r, const std::optional<UserRow>& user) 
 }
 
 ApiResponse Api::SignUp(const ApiRequest& r) {
-    auto body = ParseObject(r.body);
-    if (!body) return Error(kInvalidJson, "invalid JSON");
+    auto parsed = ParseObject(r.body);
+    if (auto* e = std::get_if<ApiResponse>(&parsed)) return *e;
+    json* body = &std::get<json>(parsed);
     for (auto& [key, value] : body->items())
         if (key != "username" && key != "password") return Error(kInvalidKeyName, "unknown key " + key);
     const json& name = (*body)["username"];
@@ -290,24 +428,30 @@ ApiResponse Api::SignUp(const ApiRequest& r) {
     if (!password.is_string()) return Error(kIncorrectType, "password must be a string");
     const std::string& username = name.get_ref<const std::string&>();
     const std::string& pass = password.get_ref<const std::string&>();
-    if (username.find('\0') != std::string::npos) return Error(kUsernameMissing, "bad or missing username");
     if (CodePoints(username) > settings.maxUsernameChars)
         return Error(kValidationError, "username is longer than " + std::to_string(settings.maxUsernameChars));
     if (pass.size() > settings.maxPasswordBytes)
         return Error(kValidationError, "password is longer than " + std::to_string(settings.maxPasswordBytes));
-    if (!authLimiter.Allow(r.clientAddress)) return Error(kRequestLimitExceeded, "too many requests, try again later");
+    if (!authLimiter.Allow(ClientAddress(r.clientAddress, r.forwardedFor, proxies)))
+        return Error(kRequestLimitExceeded, "too many requests, try again later");
+    // All addresses together: new accounts from many addresses at once (rotating them defeats
+    // the limit above) are bounded too.
+    int64_t now = NowMilliseconds();
+    auto perMinute = static_cast<int64_t>(std::llround(std::max(1.0, settings.signUpsPerMinute)));
+    auto allowed = store.TakeSignUp(SignUpBudget{perMinute, perMinute, now});
+    if (!allowed.ok()) return StoreError(allowed.error());
+    if (!*allowed) return Error(kRequestLimitExceeded, "too many sign-ups just now, try again later");
 
     auto hash = Secrets::HashPassword(pass);
     if (!hash) return Internal("password hashing failed");
-    int64_t now = NowMilliseconds();
     UserRow user{Secrets::NewObjectId(), username, *hash, now, now};
     auto created = store.CreateUser(user);
-    if (!created.ok()) return Internal(created.error());
+    if (!created.ok()) return StoreError(created.error());
     if (!*created) return Error(kUsernameTaken, "Account already exists for this username.");
     std::string token = Secrets::NewSessionToken();
     auto session = store.CreateSession(Secrets::HashToken(token), user.objectId, now,
                                        now + settings.sessionLifetimeSeconds * 1000);
-    if (!session.ok()) return Internal(session.error());
+    if (!session.ok()) return StoreError(session.error());
     ApiResponse response =
         Ok(json{{"objectId", user.objectId}, {"createdAt", FormatDate(now)}, {"sessionToken", token}}, 201);
     response.location = "/users/" + user.objectId;
@@ -320,8 +464,9 @@ ApiResponse Api::LogIn(const ApiRequest& r) {
         username = Param(r, "username");
         password = Param(r, "password");
     } else {
-        auto body = ParseObject(r.body);
-        if (!body) return Error(kInvalidJson, "invalid JSON");
+        auto parsed = ParseObject(r.body);
+        if (auto* e = std::get_if<ApiResponse>(&parsed)) return *e;
+        json* body = &std::get<json>(parsed);
         for (auto& [key, value] : body->items()) {
             if (key != "username" && key != "password") return Error(kInvalidKeyName, "unknown key " + key);
             if (!value.is_string()) return Error(kIncorrectType, key + " must be a string");
@@ -333,10 +478,11 @@ ApiResponse Api::LogIn(const ApiRequest& r) {
     if (!password || password->empty()) return Error(kPasswordMissing, "password is required.");
     if (password->size() > settings.maxPasswordBytes || CodePoints(*username) > settings.maxUsernameChars)
         return Error(kObjectNotFound, "Invalid username/password.");
-    if (!authLimiter.Allow(r.clientAddress)) return Error(kRequestLimitExceeded, "too many requests, try again later");
+    if (!authLimiter.Allow(ClientAddress(r.clientAddress, r.forwardedFor, proxies)))
+        return Error(kRequestLimitExceeded, "too many requests, try again later");
 
     auto user = store.FindUserByName(*username);
-    if (!user.ok()) return Internal(user.error());
+    if (!user.ok()) return StoreError(user.error());
     if (!*user) {
         // As slow as a wrong password, so that timing does not tell which names exist.
         Secrets::VerifyNothing(*password);
@@ -348,13 +494,14 @@ ApiResponse Api::LogIn(const ApiRequest& r) {
     int64_t now = NowMilliseconds();
     auto session = store.CreateSession(Secrets::HashToken(token), (*user)->objectId, now,
                                        now + settings.sessionLifetimeSeconds * 1000);
-    if (!session.ok()) return Internal(session.error());
+    if (!session.ok()) return StoreError(session.error());
     return Ok(UserJson(**user, token));
 }
 
 ApiResponse Api::CreatePresent(const ApiRequest& r, const UserRow& user) {
-    auto body = ParseObject(r.body);
-    if (!body) return Error(kInvalidJson, "invalid JSON");
+    auto parsed = ParseObject(r.body);
+    if (auto* e = std::get_if<ApiResponse>(&parsed)) return *e;
+    json* body = &std::get<json>(parsed);
     int64_t now = NowMilliseconds();
     PresentRow row;
     row.createdAt = row.updatedAt = now;
@@ -399,7 +546,7 @@ ApiResponse Api::CreatePresent(const ApiRequest& r, const UserRow& user) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         row.objectId = Secrets::NewObjectId();
         auto created = store.CreatePresent(row);
-        if (!created.ok()) return Internal(created.error());
+        if (!created.ok()) return StoreError(created.error());
         if (*created) {
             ApiResponse response = Ok(json{{"objectId", row.objectId}, {"createdAt", FormatDate(now)}}, 201);
             response.location = "/classes/Present/" + row.objectId;
@@ -413,8 +560,9 @@ ApiResponse Api::FindPresents(const ApiRequest& r) {
     PresentQuery q;
     q.limit = kDefaultLimit;
     if (auto where = Param(r, "where")) {
-        json w = json::parse(*where, nullptr, false);
-        if (w.is_discarded() || !w.is_object()) return Error(kInvalidJson, "where must be a JSON object");
+        auto parsed = ParseObject(*where, "where must be a JSON object");
+        if (auto* e = std::get_if<ApiResponse>(&parsed)) return *e;
+        const json& w = std::get<json>(parsed);
         for (auto& [key, condition] : w.items()) {
             const KeyInfo* info = FindKey(key);
             if (!info) {
@@ -463,7 +611,7 @@ ApiResponse Api::FindPresents(const ApiRequest& r) {
         q.skip = *v;
     }
     auto rows = store.QueryPresents(q);
-    if (!rows.ok()) return Internal(rows.error());
+    if (!rows.ok()) return StoreError(rows.error());
     json results = json::array();
     for (const PresentRow& p : *rows) results.push_back(PresentJson(p));
     return Ok(json{{"results", std::move(results)}});
@@ -471,17 +619,19 @@ ApiResponse Api::FindPresents(const ApiRequest& r) {
 
 ApiResponse Api::GetPresent(const std::string& objectId) {
     auto row = store.GetPresent(objectId);
-    if (!row.ok()) return Internal(row.error());
+    if (!row.ok()) return StoreError(row.error());
     if (!*row) return Error(kObjectNotFound, "Object not found.");
     return Ok(PresentJson(**row));
 }
 
 ApiResponse Api::UpdatePresent(const ApiRequest& r, const std::string& objectId, const UserRow& user) {
-    auto body = ParseObject(r.body);
-    if (!body) return Error(kInvalidJson, "invalid JSON");
+    auto parsed = ParseObject(r.body);
+    if (auto* e = std::get_if<ApiResponse>(&parsed)) return *e;
+    json* body = &std::get<json>(parsed);
     PresentUpdate u;
     u.now = NowMilliseconds();
     bool ownerOnly = false;
+    bool counted = false;
     for (auto& [key, value] : body->items()) {
         const KeyInfo* info = FindKey(key);
         if (!info) return Error(kInvalidKeyName, "unknown key " + key);
@@ -505,7 +655,7 @@ ApiResponse Api::UpdatePresent(const ApiRequest& r, const std::string& objectId,
                 // Readers count their reads: +1 per request, nothing else.
                 if (!isOp) return Error(kOperationForbidden, "ReadCount can only be incremented by 1");
                 if (Int32Of(value["amount"]) != 1) return Error(kOperationForbidden, "ReadCount can only be incremented by 1");
-                u.readCountIncrement = 1;
+                counted = true;
                 break;
             case PresentColumn::PointCount: {
                 if (isOp) return Error(kOperationForbidden, "PointCount can only be set");
@@ -526,16 +676,21 @@ ApiResponse Api::UpdatePresent(const ApiRequest& r, const std::string& objectId,
             }
         }
     }
-    if (ownerOnly) u.requiredOwner = user.username;
-    if (!ownerOnly && u.readCountIncrement == 0) {
+    // Only other players count reads, and the owner alone makes the other changes: a request
+    // with both is nobody's.
+    if (counted && ownerOnly)
+        return Error(kOperationForbidden, "ReadCount is counted by readers, the other keys are changed by the sender");
+    if (counted) return CountRead(objectId, user);
+    if (!ownerOnly) {
         // Nothing to change: answer like an update, without writing.
         auto row = store.GetPresent(objectId);
-        if (!row.ok()) return Internal(row.error());
+        if (!row.ok()) return StoreError(row.error());
         if (!*row) return Error(kObjectNotFound, "Object not found.");
         return Ok(json{{"updatedAt", FormatDate((*row)->updatedAt)}});
     }
+    u.requiredOwner = user.username;
     auto result = store.UpdatePresent(objectId, u);
-    if (!result.ok()) return Internal(result.error());
+    if (!result.ok()) return StoreError(result.error());
     switch (result->outcome) {
         case ChangeOutcome::NotFound: return Error(kObjectNotFound, "Object not found.");
         case ChangeOutcome::NotOwner: return Error(kOperationForbidden, "only the sender may change this record");
@@ -543,14 +698,32 @@ ApiResponse Api::UpdatePresent(const ApiRequest& r, const std::string& objectId,
             return Error(kValidationError, "PointCount must lie between the current PointCount and ReadCount");
         case ChangeOutcome::Done: break;
     }
-    json out = {{"updatedAt", FormatDate(result->row.updatedAt)}};
-    if (u.readCountIncrement) out["ReadCount"] = result->row.readCount;
-    return Ok(out);
+    return Ok(json{{"updatedAt", FormatDate(result->row.updatedAt)}});
+}
+
+ApiResponse Api::CountRead(const std::string& objectId, const UserRow& reader) {
+    auto interval = Milliseconds(settings.readIntervalSeconds);
+    auto result =
+        store.CountRead(ReadCount{objectId, reader.objectId, reader.username, NowMilliseconds(), interval.count()});
+    if (!result.ok()) return StoreError(result.error());
+    switch (result->outcome) {
+        case ReadOutcome::NotFound: return Error(kObjectNotFound, "Object not found.");
+        // The game never fetches its own presents: a count by the owner could only mint points.
+        case ReadOutcome::OwnRecord: return Error(kOperationForbidden, "the sender's own reads are not counted");
+        case ReadOutcome::TooSoon: {
+            ApiResponse e = Error(kRequestLimitExceeded, "this read of the record was counted a moment ago");
+            int64_t seconds = std::max<int64_t>(1, (interval.count() + 999) / 1000);
+            e.headers.emplace_back("Retry-After", std::to_string(seconds));
+            return e;
+        }
+        case ReadOutcome::Counted: break;
+    }
+    return Ok(json{{"updatedAt", FormatDate(result->row.updatedAt)}, {"ReadCount", result->row.readCount}});
 }
 
 ApiResponse Api::DeletePresent(const std::string& objectId, const UserRow& user) {
     auto outcome = store.DeletePresent(objectId, user.username);
-    if (!outcome.ok()) return Internal(outcome.error());
+    if (!outcome.ok()) return StoreError(outcome.error());
     if (*outcome == ChangeOutcome::NotFound) return Error(kObjectNotFound, "Object not found.");
     if (*outcome == ChangeOutcome::NotOwner) return Error(kOperationForbidden, "only the sender may delete this record");
     return Ok(json::object());

@@ -34,7 +34,8 @@ Engine::Result<int> HttpServer::Open() {
     if (settings.tlsCertFile.empty() != settings.tlsKeyFile.empty())
         return Engine::Fail("TLS needs both a certificate and a key");
     if (!Secrets::Init()) return Engine::Fail("libsodium failed to start");
-    auto opened = OpenStore(settings.database, settings.databaseConnections);
+    auto opened = OpenStore(StoreOptions{settings.database, settings.databaseConnections, settings.threads,
+                                         settings.databaseTimeoutMs});
     if (!opened.ok()) return Engine::Fail(opened.error());
     store = std::move(opened.value());
     api = std::make_unique<Api>(settings, *store);
@@ -77,9 +78,12 @@ Engine::Result<int> HttpServer::Open() {
         r.restKey = Header(req, "X-Parse-REST-API-Key");
         r.sessionToken = Header(req, "X-Parse-Session-Token");
         r.clientAddress = req.remote_addr;
+        for (size_t i = 0, n = req.get_header_value_count("X-Forwarded-For"); i < n; ++i)
+            r.forwardedFor = (r.forwardedFor ? *r.forwardedFor + "," : "") + req.get_header_value("X-Forwarded-For", i);
         ApiResponse out = api->Handle(r);
         res.status = out.status;
         if (!out.location.empty()) res.set_header("Location", base + out.location);
+        for (const auto& [name, value] : out.headers) res.set_header(name, value);
         res.set_content(out.body, "application/json");
     };
     http->Get(".*", handle);

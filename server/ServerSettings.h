@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace VelbrookServer {
 
@@ -33,15 +34,38 @@ struct ServerSettings {
     int keepAliveTimeoutSeconds = 5;  // idle time before a kept-alive connection is closed
     size_t keepAliveMaxRequests = 100000;
     // Sign-ups and log-ins per client address: a bucket of authBurst that refills at
-    // authPerMinute.
+    // authPerMinute. Counted by each process on its own.
     double authPerMinute = 30;
     double authBurst = 10;
+    // Sign-ups from all addresses together: a bucket of signUpsPerMinute that refills at that
+    // rate. Counted in the database, so it holds for all processes on it together.
+    double signUpsPerMinute = 120;
+    // One reader raises one record's ReadCount at most once per this many seconds (0: no bound).
+    // Counted in the database.
+    double readIntervalSeconds = 1;
     int64_t sessionLifetimeSeconds = 365LL * 24 * 3600;
+    // A session looked up is remembered by the process this long, so that most requests need no
+    // database call for it; a log-out through another process takes effect here at most this much
+    // later. 0: looked up on every request.
+    double sessionCacheSeconds = 5;
+    // Expired sessions, and reads that no longer hold their reader back, are removed this often:
+    // often enough that each round has little to do, so that its deletions do not come in bursts
+    // that hold up the requests' commits.
+    double purgeIntervalSeconds = 1;
+
+    // The deadline of every database call (a statement, a lock wait, a connect); past it the
+    // request is answered 503.
+    int64_t databaseTimeoutMs = 5000;
+
+    // Peers whose X-Forwarded-For names the client (addresses or networks, "10.0.0.0/8"): the
+    // reverse proxies in front of the server. From any other peer the header is ignored.
+    std::vector<std::string> trustedProxies;
 
     // Worker threads. A kept-alive connection holds one thread while it is open, so this bounds
-    // the number of concurrently served connections; more wait in the accept queue.
+    // the number of concurrently served connections; more wait in the accept queue. It is also
+    // the bound of SQLite's read connections (a thread uses one at a time).
     int threads = 128;
-    int databaseConnections = 16;  // PostgreSQL pool size (SQLite opens one per active thread)
+    int databaseConnections = 16;  // PostgreSQL pool size
 
     // One line per request on stderr.
     bool logRequests = true;

@@ -3,6 +3,7 @@
 // SQLite and PostgreSQL both speak the statements SqlStore writes (RETURNING, ON CONFLICT,
 // IS DISTINCT FROM, CAST(.. AS BIGINT)); only the placeholders and the schema scripts differ.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -34,6 +35,14 @@ public:
     virtual Engine::Result<SqlOutcome> Run(const std::string& sql, const std::vector<SqlValue>& params,
                                            SqlAccess access) = 0;
 
+    // Writes of one transaction: `body` runs statements through `step`, one after another on one
+    // connection, and decides from each outcome what comes next; they commit together. A failed
+    // statement changes nothing, but the statements before it in `body` may be kept (SQLite runs
+    // `body` inside a batch of other writers' statements), so `body` orders them such that
+    // stopping after any one of them is harmless. Returns what `body` returned. Thread-safe.
+    using SqlStep = std::function<Engine::Result<SqlOutcome>(const std::string&, const std::vector<SqlValue>&)>;
+    virtual Engine::Result<SqlOutcome> Transact(const std::function<Engine::Result<SqlOutcome>(const SqlStep&)>& body) = 0;
+
     // Brings the schema to the newest version: scripts[i] moves it from version i to i + 1.
     // Safe when several processes start at once.
     virtual Engine::Result<void> Migrate(const std::vector<std::string>& scripts) = 0;
@@ -41,7 +50,6 @@ public:
     virtual bool IsPostgres() const = 0;
 };
 
-// path: a file name; the folder must exist.
 // The schema migration both engines share, inside the transaction that `begin` opens (it must
 // also make a second process that starts at the same time wait): reads the applied version,
 // runs the scripts after it, stamps the new version and commits. `exec` runs a statement and
@@ -64,8 +72,13 @@ Engine::Result<void> ApplyMigrations(Exec&& exec, ReadVersion&& readVersion, con
     return exec(stamp + "; COMMIT;");
 }
 
-Engine::Result<std::unique_ptr<SqlDatabase>> OpenSqliteDatabase(const std::string& path);
-// url: a libpq connection URL. connections: the pool size.
-Engine::Result<std::unique_ptr<SqlDatabase>> OpenPostgresDatabase(const std::string& url, int connections);
+// path: a file name; the folder must exist. readers: read connections at most. timeoutMs: how long a statement may wait for a lock held by
+// another process.
+Engine::Result<std::unique_ptr<SqlDatabase>> OpenSqliteDatabase(const std::string& path, int readers,
+                                                                 int64_t timeoutMs);
+// url: a libpq connection URL. connections: the pool size. timeoutMs: the deadline of a connect
+// and of each statement, including the wait for a free connection.
+Engine::Result<std::unique_ptr<SqlDatabase>> OpenPostgresDatabase(const std::string& url, int connections,
+                                                                   int64_t timeoutMs);
 
 }  // namespace VelbrookServer

@@ -1,17 +1,19 @@
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <memory>
 #include <condition_variable>
-#include <deque>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "server/SqlDatabase.h"
+#include "server/Store.h"
 
 namespace VelbrookServer {
 namespace {
@@ -34,15 +36,24 @@ constexpr int64_t kLogSizeLimitBytes = 2LL * kRestartFrames * (4096 + 24);
 constexpr int kTailFrames = 256;
 constexpr int kCatchUpPasses = 8;
 constexpr auto kCheckpointInterval = std::chrono::milliseconds(100);
-// Connections for reads: two per core, from 8 to 32. Each costs about 120 KiB (a page cache of
-// up to cache_size, emptied whenever another connection committed, a lookaside buffer, prepared
-// statements), so one per worker thread (up to 128) is a lot of memory for nothing. But a thread
-// that finds them all busy waits for a hand-over, which takes a context switch; with only one
-// per core, 64 clients kept the queue full and the query route lost two fifths of its
-// throughput.
-constexpr unsigned kReadersPerCore = 2;
-constexpr unsigned kMaxReaders = 32;
-constexpr unsigned kMinReaders = 8;
+// Read connections are opened as threads need them, up to the bound the server gives (its worker
+// threads: a thread holds at most one at a time, so none waits for another to give one back)
+// and at most kReadersPerCpu for each CPU the process may run on. Each costs about 120 KiB (a
+// page cache of up to cache_size, emptied whenever another connection committed, a lookaside
+// buffer, prepared statements). A wait for a hand-over costs a context switch on both sides: with
+// two per core and 64 busy threads on 15 cores, that hand-over and the lock around the pool took
+// two fifths of the server's time on the query route. But read transactions far beyond the CPUs
+// only contend on SQLite's shared-memory locks (on 2 CPUs, 64 at once gave a p99 of 1.3 s).
+constexpr int kMinReaders = 1;
+constexpr int kMaxReaders = 1024;
+constexpr int kReadersPerCpu = 4;
+constexpr int kFewestReaders = 8;
+
+int CpusToRunOn() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 // Prepared statements kept per connection. The query route builds its SQL from the client's keys,
 // so the set of texts is open-ended; past this many the cache starts over.
 constexpr size_t kMaxStatements = 64;
@@ -62,12 +73,105 @@ struct Connection {
     }
 };
 
+// Which SQLite failures pass by themselves: answered 503, not 500.
+bool IsPassing(int extended) {
+    switch (extended & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_NOMEM:
+        case SQLITE_PROTOCOL: return true;
+        default: return false;
+    }
+}
+
+Engine::Error SqliteFailure(int extended) {
+    std::string why = std::string("sqlite: ") + sqlite3_errstr(extended);
+    return IsPassing(extended) ? Unavailable(why) : Fail(why);
+}
+
+// Idle read connections, taken and given back without a lock: each slot holds one or nothing,
+// and a thread looks first at the slot it used last, so threads rarely touch the same cache
+// line. Only a thread that finds every slot empty while all connections are open sleeps (it
+// cannot happen while the bound is at least the number of threads).
+class ReaderPool {
+public:
+    explicit ReaderPool(int size) : slots(static_cast<size_t>(size)) {}
+
+    size_t Size() const { return slots.size(); }
+
+    // An idle connection, or nullptr when there is none.
+    Connection* TryTake(size_t& hint) {
+        size_t n = slots.size();
+        for (size_t i = 0; i < n; ++i) {
+            size_t at = (hint + i) % n;
+            Slot& slot = slots[at];
+            if (slot.c.load(std::memory_order_relaxed) == nullptr) continue;
+            if (Connection* c = slot.c.exchange(nullptr, std::memory_order_acquire)) {
+                hint = at;
+                return c;
+            }
+        }
+        return nullptr;
+    }
+
+    // Blocks until a connection is given back.
+    Connection* Take(size_t& hint) {
+        std::unique_lock lock(mutex);
+        waiting.fetch_add(1, std::memory_order_seq_cst);
+        std::atomic_thread_fence(std::memory_order_seq_cst);  // the slots are read after the count
+        Connection* c;
+        while ((c = TryTake(hint)) == nullptr) given.wait(lock);
+        waiting.fetch_sub(1, std::memory_order_relaxed);
+        return c;
+    }
+
+    void Give(Connection* c, size_t hint) {
+        size_t n = slots.size();
+        for (size_t i = 0;; ++i) {
+            Connection* empty = nullptr;
+            if (slots[(hint + i) % n].c.compare_exchange_strong(empty, c, std::memory_order_seq_cst)) break;
+        }
+        // A waiter counts itself before it looks at the slots, and this looks after the store:
+        // one of the two sees the other.
+        if (waiting.load(std::memory_order_seq_cst) > 0) {
+            { std::lock_guard lock(mutex); }
+            given.notify_one();
+        }
+    }
+
+private:
+    struct alignas(64) Slot {
+        std::atomic<Connection*> c{nullptr};
+    };
+    std::vector<Slot> slots;
+    std::atomic<int> waiting{0};
+    std::mutex mutex;
+    std::condition_variable given;
+};
+
+// Distinct pools get distinct numbers, so that a thread's memory of one never applies to
+// another that happens to reuse its address.
+std::atomic<uint64_t> nextPoolId{1};
+
+struct ThreadReaderHint {
+    uint64_t pool = 0;
+    size_t slot = 0;
+};
+thread_local ThreadReaderHint readerHint;
+std::atomic<size_t> nextThreadSlot{0};
+
 class SqliteDatabase final : public SqlDatabase {
 public:
-    explicit SqliteDatabase(std::string path) : path(std::move(path)) {
-        unsigned cores = std::thread::hardware_concurrency();
-        maxReaders = std::clamp(cores * kReadersPerCore, kMinReaders, kMaxReaders);
-    }
+    SqliteDatabase(std::string path, int readers, int64_t timeoutMs)
+        : path(std::move(path)),
+          timeoutMs(timeoutMs),
+          pool(std::clamp(std::min(readers, std::max(kFewestReaders, kReadersPerCpu * CpusToRunOn())), kMinReaders,
+                          kMaxReaders)),
+          poolId(nextPoolId.fetch_add(1)) {}
 
     Result<void> OpenFirst() {
         auto w = OpenConnection();
@@ -134,13 +238,25 @@ public:
     bool IsPostgres() const override { return false; }
 
     Result<SqlOutcome> Run(const std::string& sql, const std::vector<SqlValue>& params, SqlAccess access) override {
-        if (access == SqlAccess::Write) return Write(sql, params);
-        auto acquired = AcquireReader();
+        if (access == SqlAccess::Write) {
+            WriteJob job;
+            job.sql = &sql;
+            job.params = &params;
+            return Write(job);
+        }
+        size_t& hint = HintSlot();
+        auto acquired = AcquireReader(hint);
         if (!acquired.ok()) return Fail(acquired.error());
         Connection* c = acquired.value();
         Result<SqlOutcome> outcome = Execute(*c, sql, params);
-        ReleaseReader(c);
+        pool.Give(c, hint);
         return outcome;
+    }
+
+    Result<SqlOutcome> Transact(const std::function<Result<SqlOutcome>(const SqlStep&)>& body) override {
+        WriteJob job;
+        job.body = &body;
+        return Write(job);
     }
 
     Result<void> Migrate(const std::vector<std::string>& scripts) override {
@@ -157,21 +273,21 @@ public:
         }
         checkpointWake.notify_all();
         if (checkpointer.joinable()) checkpointer.join();
-        for (Connection* c : idle) delete c;
+        // Every connection is idle: no call is in flight when the database is destroyed.
+        size_t hint = 0;
+        while (Connection* c = pool.TryTake(hint)) delete c;
     }
 
 private:
-    struct ReaderWait {
-        std::condition_variable wake;
-        Connection* given = nullptr;
-        bool mayOpen = false;
-    };
-
+    // A statement, or a transaction's body (see Transact).
     struct WriteJob {
-        const std::string* sql;
-        const std::vector<SqlValue>* params;
+        const std::string* sql = nullptr;
+        const std::vector<SqlValue>* params = nullptr;
+        const std::function<Result<SqlOutcome>(const SqlStep&)>* body = nullptr;
         Result<SqlOutcome> outcome = Fail("not run");
         bool done = false;
+        bool lead = false;  // this job's thread runs the next batch
+        std::condition_variable wake;
     };
 
     // The batch slot: whoever holds it is the only user of the writer connection, and the only
@@ -189,9 +305,23 @@ private:
     void ReleaseBatchSlot() {
         {
             std::lock_guard lock(writeMutex);
-            batchRunning = false;
+            HandOver();
         }
         batchDone.notify_all();
+    }
+
+    // With writeMutex held, after a batch or a slot holder's turn: the writer queued first leads
+    // the next batch, unless the queue is empty or a priority holder waits for the slot. Only
+    // that one thread is woken, not every waiting writer.
+    void HandOver() {
+        if (writeQueue.empty() || prioritySlotWaiters > 0) {
+            batchRunning = false;
+            batchDone.notify_all();
+            return;
+        }
+        WriteJob* next = writeQueue.front();
+        next->lead = true;
+        next->wake.notify_one();
     }
 
     // Group commit. Writers in this process queue their statement; whoever finds the batch slot
@@ -202,30 +332,40 @@ private:
     // sleeps, with one per batch. Other processes on the same file still wait in the busy
     // handler. A waiting writer holds no connection: the batch's size is bounded by the worker
     // threads, not by the read pool.
-    Result<SqlOutcome> Write(const std::string& sql, const std::vector<SqlValue>& params) {
-        WriteJob job{&sql, &params};
+    // Each waiting writer sleeps on its own condition and is woken once: when its batch has
+    // committed, or when it is to lead the next one.
+    Result<SqlOutcome> Write(WriteJob& job) {
         std::unique_lock lock(writeMutex);
         writeQueue.push_back(&job);
-        while (!job.done) {
-            if (batchRunning || prioritySlotWaiters > 0) {
-                batchDone.wait(lock);
-                continue;
-            }
-            batchRunning = true;
-            std::vector<WriteJob*> batch;
-            batch.swap(writeQueue);
-            lock.unlock();
-            RunBatch(*writer, batch);
-            lock.lock();
-            for (WriteJob* j : batch) j->done = true;
-            batchRunning = false;
-            batchDone.notify_all();
+        if (batchRunning || prioritySlotWaiters > 0) {
+            job.wake.wait(lock, [&] { return job.done || job.lead; });
+            if (job.done) return std::move(job.outcome);
         }
+        batchRunning = true;
+        std::vector<WriteJob*> batch;
+        batch.swap(writeQueue);
+        lock.unlock();
+        RunBatch(*writer, batch);
+        lock.lock();
+        for (WriteJob* j : batch) {
+            j->done = true;
+            // Under the mutex: a waiter's job lives on its stack until it sees `done`.
+            if (j != &job) j->wake.notify_one();
+        }
+        HandOver();
         return std::move(job.outcome);
     }
 
+    // A transaction's body runs inside the batch's transaction, without a savepoint of its own
+    // (one costs as much as a small statement): see SqlDatabase::Transact.
+    static Result<SqlOutcome> RunJob(Connection& c, WriteJob& job) {
+        if (!job.body) return Execute(c, *job.sql, *job.params);
+        return (*job.body)(
+            [&c](const std::string& sql, const std::vector<SqlValue>& params) { return Execute(c, sql, params); });
+    }
+
     static void RunBatch(Connection& c, std::vector<WriteJob*>& batch) {
-        if (batch.size() == 1) {
+        if (batch.size() == 1 && !batch[0]->body) {
             batch[0]->outcome = Execute(c, *batch[0]->sql, *batch[0]->params);
             return;
         }
@@ -234,12 +374,13 @@ private:
             return;
         }
         for (size_t i = 0; i < batch.size(); ++i) {
-            batch[i]->outcome = Execute(c, *batch[i]->sql, *batch[i]->params);
+            batch[i]->outcome = RunJob(c, *batch[i]);
             if (sqlite3_get_autocommit(c.db)) {
                 // The error (disk full, I/O) rolled the whole transaction back: nothing of the
                 // batch was written.
-                std::string why = batch[i]->outcome.ok() ? "transaction rolled back" : batch[i]->outcome.error();
-                for (WriteJob* j : batch) j->outcome = Fail(why);
+                Result<SqlOutcome> why = batch[i]->outcome.ok() ? Unavailable("sqlite: transaction rolled back")
+                                                                : Fail(batch[i]->outcome.error());
+                for (WriteJob* j : batch) j->outcome = Fail(why.error());
                 return;
             }
         }
@@ -273,9 +414,10 @@ private:
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string message = c->db ? sqlite3_errmsg(c->db) : sqlite3_errstr(rc);
-            return Fail("sqlite: cannot open " + path + ": " + message);
+            return Unavailable("sqlite: cannot open " + path + ": " + message);
         }
-        sqlite3_busy_timeout(c->db, 5000);
+        // Another process holding the write lock longer than this makes the call fail (503).
+        sqlite3_busy_timeout(c->db, static_cast<int>(std::clamp<int64_t>(timeoutMs, 1, 1 << 30)));
         // WAL with synchronous=NORMAL: a commit has reached the operating system when it returns,
         // so it survives a crash of the process (not necessarily a power loss).
         // Checkpoints (which fsync) run on their own thread, not inside a request's commit.
@@ -292,54 +434,25 @@ private:
         return c.release();
     }
 
-    // At most maxReaders connections for reads. A thread beyond them queues, and a returned
-    // connection goes to the longest waiter: handing it to whoever asks next lets some waiters
-    // lose the race again and again (on the query route, a p99 of 9 ms instead of 3 ms).
-    Result<Connection*> AcquireReader() {
-        std::unique_lock lock(poolMutex);
-        if (readerWaits.empty() && !idle.empty()) {
-            Connection* c = idle.back();
-            idle.pop_back();
-            return c;
+    // The slot this thread looks at first in this pool; threads are spread over the slots.
+    size_t& HintSlot() {
+        if (readerHint.pool != poolId) {
+            readerHint.pool = poolId;
+            readerHint.slot = nextThreadSlot.fetch_add(1, std::memory_order_relaxed) % pool.Size();
         }
-        if (readerWaits.empty() && readers < maxReaders) return OpenReader(lock);
-        ReaderWait wait;
-        readerWaits.push_back(&wait);
-        wait.wake.wait(lock, [&] { return wait.given != nullptr || wait.mayOpen; });
-        if (wait.given) return wait.given;
-        return OpenReader(lock);
+        return readerHint.slot;
     }
 
-    // Called with poolMutex held and a reader slot free; returns with it released.
-    Result<Connection*> OpenReader(std::unique_lock<std::mutex>& lock) {
-        ++readers;
-        lock.unlock();
-        auto opened = OpenConnection();
-        if (!opened.ok()) {
-            lock.lock();
-            --readers;
-            // The slot is free again: the longest waiter tries to open one itself.
-            if (!readerWaits.empty()) {
-                ReaderWait* next = readerWaits.front();
-                readerWaits.pop_front();
-                next->mayOpen = true;
-                next->wake.notify_one();
-            }
+    Result<Connection*> AcquireReader(size_t& hint) {
+        if (Connection* c = pool.TryTake(hint)) return c;
+        int open = readers.load(std::memory_order_relaxed);
+        while (open < static_cast<int>(pool.Size())) {
+            if (!readers.compare_exchange_weak(open, open + 1, std::memory_order_relaxed)) continue;
+            auto opened = OpenConnection();
+            if (!opened.ok()) readers.fetch_sub(1, std::memory_order_relaxed);
+            return opened;
         }
-        return opened;
-    }
-
-    void ReleaseReader(Connection* c) {
-        std::lock_guard lock(poolMutex);
-        if (readerWaits.empty()) {
-            idle.push_back(c);
-            return;
-        }
-        ReaderWait* next = readerWaits.front();
-        readerWaits.pop_front();
-        next->given = c;
-        // Under the mutex: the waiter's record lives on its stack until it sees `given`.
-        next->wake.notify_one();
+        return pool.Take(hint);
     }
 
     static Result<SqlOutcome> Execute(Connection& c, const std::string& sql, const std::vector<SqlValue>& params) {
@@ -348,8 +461,12 @@ private:
             stmt = it->second;
         } else {
             if (c.statements.size() >= kMaxStatements) c.DropStatements();
-            if (sqlite3_prepare_v3(c.db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+            if (int rc = sqlite3_prepare_v3(c.db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+                rc != SQLITE_OK) {
+                int extended = sqlite3_extended_errcode(c.db);
+                if (IsPassing(extended)) return SqliteFailure(extended);
                 return Fail(std::string("sqlite: ") + sqlite3_errmsg(c.db));
+            }
             c.statements.emplace(sql, stmt);
         }
         for (size_t i = 0; i < params.size(); ++i) {
@@ -391,15 +508,14 @@ private:
             outcome.uniqueViolation = true;
             return outcome;
         }
-        return Fail(std::string("sqlite: ") + sqlite3_errstr(extended));
+        return SqliteFailure(extended);
     }
 
     std::string path;
-    unsigned maxReaders = kMinReaders;
-    std::mutex poolMutex;  // guards idle, readers and readerWaits
-    std::vector<Connection*> idle;
-    std::deque<ReaderWait*> readerWaits;  // oldest first
-    unsigned readers = 0;  // read connections open, idle or in use
+    int64_t timeoutMs;
+    ReaderPool pool;
+    uint64_t poolId;
+    std::atomic<int> readers{0};  // read connections open, idle or in use
     std::unique_ptr<Connection> writer;  // used only by the holder of the batch slot
     std::unique_ptr<Connection> checkpointDb;  // used only by the checkpointer thread
     std::mutex writeMutex;  // guards writeQueue, batchRunning and prioritySlotWaiters
@@ -415,8 +531,9 @@ private:
 
 }  // namespace
 
-Engine::Result<std::unique_ptr<SqlDatabase>> OpenSqliteDatabase(const std::string& path) {
-    auto db = std::make_unique<SqliteDatabase>(path);
+Engine::Result<std::unique_ptr<SqlDatabase>> OpenSqliteDatabase(const std::string& path, int readers,
+                                                                 int64_t timeoutMs) {
+    auto db = std::make_unique<SqliteDatabase>(path, readers, timeoutMs);
     if (auto r = db->OpenFirst(); !r.ok()) return Engine::Fail(r.error());
     return std::unique_ptr<SqlDatabase>(std::move(db));
 }

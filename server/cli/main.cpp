@@ -2,6 +2,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/CommandLine.h"
+#include "server/ClientAddress.h"
 #include "server/HttpServer.h"
 
 namespace {
@@ -31,6 +34,16 @@ Serves the game's backend (users, log-in, presents) over HTTP.
   --db-connections N   PostgreSQL pool size (VELBROOK_DB_CONNECTIONS; 16)
   --auth-per-minute N  sign-ups + log-ins per client address per minute (VELBROOK_AUTH_PER_MINUTE; 30)
   --auth-burst N       ... of which at once (VELBROOK_AUTH_BURST; 10)
+  --sign-ups-per-minute N  sign-ups from all addresses together, for all processes on the
+                       database (VELBROOK_SIGN_UPS_PER_MINUTE; 120)
+  --read-interval S    one reader counts one record's read at most once per S seconds
+                       (VELBROOK_READ_INTERVAL; 1; 0: no bound)
+  --db-timeout S       deadline of every database call; past it the answer is 503
+                       (VELBROOK_DB_TIMEOUT; 5)
+  --session-cache S    a session looked up is remembered S seconds; a log-out through another
+                       process takes effect here within that (VELBROOK_SESSION_CACHE; 5; 0: off)
+  --trusted-proxies LIST  peers whose X-Forwarded-For names the client: addresses or networks,
+                       comma-separated (VELBROOK_TRUSTED_PROXIES; none)
   --quiet              no per-request log lines
   -h, --help           this text
   --version            the program's name and version
@@ -62,10 +75,32 @@ bool ParseListen(const std::string& value, VelbrookServer::ServerSettings& s) {
     return true;
 }
 
-bool ParseNumber(const std::string& value, double& out) {
+bool ParseNumber(const std::string& value, double& out, bool zeroAllowed) {
     char* end = nullptr;
     out = std::strtod(value.c_str(), &end);
-    return !value.empty() && *end == '\0' && out > 0;
+    return !value.empty() && *end == '\0' && std::isfinite(out) && (out > 0 || (zeroAllowed && out == 0));
+}
+
+// Comma-separated addresses or networks; false at the first that is neither.
+bool ParseProxies(const std::string& value, std::vector<std::string>& out, std::string& bad) {
+    VelbrookServer::AddressSet check;
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t comma = value.find(',', start);
+        std::string entry = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        while (!entry.empty() && entry.front() == ' ') entry.erase(0, 1);
+        while (!entry.empty() && entry.back() == ' ') entry.pop_back();
+        if (!entry.empty()) {
+            if (!check.Add(entry)) {
+                bad = entry;
+                return false;
+            }
+            out.push_back(entry);
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return true;
 }
 
 }  // namespace
@@ -76,7 +111,8 @@ int main(int argc, char** argv) {
     auto env = [](const char* name, std::string& out) {
         if (const char* v = std::getenv(name); v && *v) out = v;
     };
-    std::string threads, dbConnections, authPerMinute, authBurst;
+    std::string threads, dbConnections, authPerMinute, authBurst, signUps, readInterval, dbTimeout, sessionCache,
+        proxies;
     env("VELBROOK_LISTEN", listen);
     env("VELBROOK_DB", s.database);
     env("VELBROOK_APP_ID", s.appId);
@@ -88,6 +124,11 @@ int main(int argc, char** argv) {
     env("VELBROOK_DB_CONNECTIONS", dbConnections);
     env("VELBROOK_AUTH_PER_MINUTE", authPerMinute);
     env("VELBROOK_AUTH_BURST", authBurst);
+    env("VELBROOK_SIGN_UPS_PER_MINUTE", signUps);
+    env("VELBROOK_READ_INTERVAL", readInterval);
+    env("VELBROOK_DB_TIMEOUT", dbTimeout);
+    env("VELBROOK_SESSION_CACHE", sessionCache);
+    env("VELBROOK_TRUSTED_PROXIES", proxies);
 
     const std::pair<std::string_view, std::string*> valued[] = {
         {"listen", &listen},
@@ -101,6 +142,11 @@ int main(int argc, char** argv) {
         {"db-connections", &dbConnections},
         {"auth-per-minute", &authPerMinute},
         {"auth-burst", &authBurst},
+        {"sign-ups-per-minute", &signUps},
+        {"read-interval", &readInterval},
+        {"db-timeout", &dbTimeout},
+        {"session-cache", &sessionCache},
+        {"trusted-proxies", &proxies},
     };
     std::vector<Engine::OptionSpec> specs = {
         {.name = "help", .shortName = 'h', .takesValue = false},
@@ -129,10 +175,11 @@ int main(int argc, char** argv) {
     }
     if (!ParseListen(listen, s)) return UsageError("bad --listen " + listen + " (expected HOST:PORT)");
     double number = 0;
-    auto numeric = [&](const std::string& value, const char* name, auto apply) {
+    auto numeric = [&](const std::string& value, const char* name, auto apply, bool zeroAllowed = false) {
         if (value.empty()) return true;
-        if (!ParseNumber(value, number)) {
-            UsageError(std::string("bad ") + name + " " + value + " (expected a number above 0)");
+        if (!ParseNumber(value, number, zeroAllowed)) {
+            UsageError(std::string("bad ") + name + " " + value +
+                       (zeroAllowed ? " (expected a number, 0 or above)" : " (expected a number above 0)"));
             return false;
         }
         apply(number);
@@ -141,8 +188,15 @@ int main(int argc, char** argv) {
     if (!numeric(threads, "--threads", [&](double v) { s.threads = static_cast<int>(v); }) ||
         !numeric(dbConnections, "--db-connections", [&](double v) { s.databaseConnections = static_cast<int>(v); }) ||
         !numeric(authPerMinute, "--auth-per-minute", [&](double v) { s.authPerMinute = v; }) ||
-        !numeric(authBurst, "--auth-burst", [&](double v) { s.authBurst = v; }))
+        !numeric(authBurst, "--auth-burst", [&](double v) { s.authBurst = v; }) ||
+        !numeric(signUps, "--sign-ups-per-minute", [&](double v) { s.signUpsPerMinute = v; }) ||
+        !numeric(readInterval, "--read-interval", [&](double v) { s.readIntervalSeconds = v; }, true) ||
+        !numeric(dbTimeout, "--db-timeout",
+                 [&](double v) { s.databaseTimeoutMs = std::max<int64_t>(1, std::llround(v * 1000)); }) ||
+        !numeric(sessionCache, "--session-cache", [&](double v) { s.sessionCacheSeconds = v; }, true))
         return 2;
+    if (std::string bad; !ParseProxies(proxies, s.trustedProxies, bad))
+        return UsageError("bad --trusted-proxies entry '" + bad + "' (expected an address or a network like 10.0.0.0/8)");
     if (s.database.empty() || s.appId.empty() || s.restKey.empty())
         return UsageError("--db, --app-id and --rest-key are required");
     while (s.basePath.size() > 1 && s.basePath.back() == '/') s.basePath.pop_back();

@@ -34,6 +34,7 @@ protected:
         s.restKey = "key";
         s.logRequests = false;
         s.authBurst = 1000;
+        s.readIntervalSeconds = 0;  // a test reads one present three times in a row
         auto url = server.Start(s);
         ASSERT_TRUE(url.ok()) << url.error();
         baseUrl = url.value();

@@ -42,7 +42,7 @@ TEST_P(AccessRules, each_operation_is_allowed_or_refused_by_who_asks) {
         {"another player increments by 1", Who::Other, "PUT", inc1, 200, 0, 4, 1},
         {"another player increments and sets PointCount at once", Who::Other, "PUT",
          R"({"ReadCount":{"__op":"Increment","amount":1},"PointCount":4})", 400, 119, 3, 1},
-        {"the owner increments by 1", Who::Owner, "PUT", inc1, 200, 0, 4, 1},
+        {"the owner increments by 1", Who::Owner, "PUT", inc1, 400, 119, 3, 1},
         {"the owner increments by 2", Who::Owner, "PUT", R"({"ReadCount":{"__op":"Increment","amount":2}})", 400, 119,
          3, 1},
         {"the owner sets PointCount to ReadCount", Who::Owner, "PUT", R"({"PointCount":3})", 200, 0, 3, 3},

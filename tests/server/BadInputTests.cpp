@@ -137,5 +137,55 @@ TEST_P(BadInput, quotes_and_sql_fragments_are_plain_text) {
     EXPECT_EQ(client->Call("GET", "/users/me", "", alice).status, 200);
 }
 
+// PostgreSQL's text cannot hold NUL and libpq cuts a value at one, so "alice\0junk" would be
+// "alice" there; invalid UTF-8 made it fail with 500. Every string is refused alike on both
+// engines: path, query, JSON keys and values, the headers used.
+TEST_P(BadInput, nul_and_invalid_utf8_are_refused_everywhere) {
+    std::string id = client->CreatePresent(alice, "alice");
+    const std::string present = "/classes/Present/" + id;
+    struct TextCase {
+        const char* name;
+        const char* method;
+        std::string path;
+        std::string body;
+        httplib::Params params;
+        std::optional<std::string> token;
+    };
+    const std::string nul("\0", 1);
+    const std::vector<TextCase> cases = {
+        {"a log-in with a NUL in the name", "POST", "/login", R"({"username":"alice\u0000junk","password":"pw-alice"})", {}, {}},
+        {"a log-in by GET with a NUL in the name", "GET", "/login", "", {{"username", "alice" + nul + "junk"}, {"password", "pw-alice"}}, {}},
+        {"a log-in with a NUL in the password", "POST", "/login", R"({"username":"alice","password":"pw-alice\u0000"})", {}, {}},
+        {"a delete of <id>%00junk", "DELETE", present + "%00junk", "", {}, alice},
+        {"a get of <id>%FF", "GET", present + "%FF", "", {}, alice},
+        {"an overlong slash in the path", "GET", "/classes/Present%C0%AF" + id, "", {}, alice},
+        {"a NUL in a where value", "GET", "/classes/Present", "", {{"where", R"({"UserName":"alice\u0000x"})"}}, alice},
+        {"a NUL in a where key", "GET", "/classes/Present", "", {{"where", R"({"UserName\u0000":"alice"})"}}, alice},
+        {"invalid UTF-8 in a where value", "GET", "/classes/Present", "", {{"where", "{\"UserName\":\"\xff\"}"}}, alice},
+        {"a UTF-16 surrogate in where", "GET", "/classes/Present", "", {{"where", "{\"UserName\":\"\xed\xa0\x80\"}"}}, alice},
+        {"a truncated sequence in order", "GET", "/classes/Present", "", {{"order", "ReadCount\xe3\x81"}}, alice},
+        {"invalid UTF-8 in a query name", "GET", "/classes/Present", "", {{"limit\xff", "1"}}, alice},
+        {"invalid UTF-8 in a message", "PUT", present, "{\"Message\":\"\xc3\x28\"}", {}, alice},
+        {"a NUL in a message", "PUT", present, R"({"Message":"a\u0000b"})", {}, alice},
+        {"a NUL in a key", "PUT", present, R"({"Message\u0000":"x"})", {}, alice},
+        {"a sign-up with a NUL in the name", "POST", "/users", R"({"username":"carol\u0000x","password":"x"})", {}, {}},
+        // A NUL cannot be sent in a header at all.
+        {"invalid UTF-8 in the session token", "GET", "/users/me", "", {}, alice + "\xff"},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reply r = client->Call(c.method, c.path, c.body, c.token, c.params);
+        EXPECT_EQ(r.status, 400) << r.body.dump();
+        EXPECT_TRUE(r.body.is_object() && r.body.contains("code")) << r.body.dump();
+    }
+    Reply after = client->Call("GET", present, "", alice);
+    ASSERT_EQ(after.status, 200) << "the record was not deleted";
+    EXPECT_EQ(after.body["Message"], "hello");
+    EXPECT_EQ(client->Call("GET", "/login", "", std::nullopt, {{"username", "carol"}, {"password", "x"}}).status, 404)
+        << "nobody was signed up";
+    EXPECT_EQ(client->Call("GET", "/login", "", std::nullopt, {{"username", "carol\xc3\xa9"}, {"password", "x"}}).status, 404)
+        << "valid UTF-8 is a name like any other";
+}
+
 }  // namespace
 }  // namespace VelbrookTest

@@ -20,6 +20,7 @@ VELBROOK_ON_BOTH_ENGINES(Concurrency);
 TEST_P(Concurrency, increments_from_many_connections_all_count) {
     constexpr int kConnections = 16;
     constexpr int kEach = 40;
+    std::string carol = client->SignUp("carol");
     std::string id = client->CreatePresent(alice, "alice");
     std::atomic<int> acknowledged{0};
     std::atomic<int> failed{0};
@@ -27,7 +28,7 @@ TEST_P(Concurrency, increments_from_many_connections_all_count) {
     for (int t = 0; t < kConnections; ++t) {
         threads.emplace_back([&, t] {
             TestClient own(server.Port());  // one kept-alive connection per thread
-            const std::string& token = t % 2 ? alice : bob;
+            const std::string& token = t % 2 ? carol : bob;
             for (int i = 0; i < kEach; ++i) {
                 Reply r = own.Call("PUT", "/classes/Present/" + id, R"({"ReadCount":{"__op":"Increment","amount":1}})",
                                    token);
@@ -101,7 +102,7 @@ TEST_P(ConcurrencyBeyondThePools, queries_and_increments_from_more_connections_t
                 Reply r;
                 if ((i + t) % 3 == 0) {
                     r = own.Call("PUT", "/classes/Present/" + id, R"({"ReadCount":{"__op":"Increment","amount":1}})",
-                                 token);
+                                 bob);
                     if (r.status == 200) increments++;
                 } else {
                     r = own.Call("GET", "/classes/Present", "", token,

@@ -17,77 +17,21 @@
 
 #include "tests/server/ServerTestSupport.h"
 
-extern char** environ;
-
 namespace VelbrookTest {
 namespace {
-
-// velbrook-server as a child process, its stdout and stderr in files.
-class ServerProcess {
-public:
-    ServerProcess(const std::string& db, const std::string& logFolder, int run) {
-        outPath = logFolder + "/out" + std::to_string(run);
-        errPath = logFolder + "/err" + std::to_string(run);
-        std::vector<std::string> args = {VELBROOK_SERVER_EXE, "--listen", "127.0.0.1:0", "--db", db,
-                                         "--app-id", "test-app", "--rest-key", "test-key",
-                                         "--auth-per-minute", "100000", "--auth-burst", "100000"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        // The address line appears once the port is bound.
-        for (int i = 0; i < 1000 && pid > 0 && port == 0; ++i) {
-            std::string out = Read(outPath);
-            if (auto at = out.find("127.0.0.1:"); at != std::string::npos) port = std::atoi(out.c_str() + at + 10);
-            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~ServerProcess() {
-        if (pid > 0) Kill(SIGKILL);
-    }
-    // The exit status, or -signal.
-    int Kill(int sig) {
-        kill(pid, sig);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    }
-    std::string Log() const { return Read(errPath); }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    pid_t pid = -1;
-    int port = 0;
-    std::string outPath;
-    std::string errPath;
-};
 
 class Durability : public ::testing::TestWithParam<DbEngine> {
 protected:
     void SetUp() override {
         db = std::make_unique<TestDatabase>(GetParam());
         if (!db->SkipReason().empty()) GTEST_SKIP() << db->SkipReason();
-        // A parameterised test's name ends in "/Sqlite" or "/Postgres": one folder, not a folder in
-        // a folder that TearDown would leave behind.
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        folder = std::filesystem::temp_directory_path() / ("velbrook-logs-" + std::to_string(getpid()) + "-" + name);
-        std::filesystem::create_directories(folder);
+        logs = std::make_unique<TestFolder>();
+        folder = logs->Path();
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     std::unique_ptr<TestDatabase> db;
-    std::filesystem::path folder;
+    std::unique_ptr<TestFolder> logs;
+    std::string folder;
 };
 VELBROOK_ON_BOTH_ENGINES(Durability);
 
@@ -100,11 +44,12 @@ TEST_P(Durability, acknowledged_writes_survive_sigkill) {
         ASSERT_GT(first.port, 0) << ServerProcess::Read(first.errPath);
         TestClient c(first.port);
         std::string token = c.SignUp("writer");
+        std::string reader = c.SignUp("reader");
         secretToken = token;
         for (int i = 0; i < 30; ++i) ids.push_back(c.CreatePresent(token, "writer", i));
         for (int i = 0; i < 30; ++i)
             ASSERT_EQ(c.Call("PUT", "/classes/Present/" + ids[i % 3], R"({"ReadCount":{"__op":"Increment","amount":1}})",
-                             token)
+                             reader)
                           .status,
                       200);
         ASSERT_EQ(c.Call("PUT", "/classes/Present/" + ids[0], R"({"PointCount":10})", token).status, 200);

@@ -14,7 +14,7 @@ namespace {
 class Routes : public ServerTest {};
 VELBROOK_ON_BOTH_ENGINES(Routes);
 
-enum class Who { Alice, Nobody, BadToken };
+enum class Who { Alice, Bob, Nobody, BadToken };
 
 struct RouteCase {
     const char* name;
@@ -68,7 +68,7 @@ TEST_P(Routes, every_route_answers_with_its_success_or_error_shape) {
         {"query", "GET", "/classes/Present", "", {{"where", R"({"UserName":"alice"})"}}, Who::Alice, 200, 0,
          {"results"}},
         {"increment", "PUT", "/classes/Present/{id}", R"({"ReadCount":{"__op":"Increment","amount":1}})", {},
-         Who::Alice, 200, 0, {"ReadCount", "updatedAt"}},
+         Who::Bob, 200, 0, {"ReadCount", "updatedAt"}},
         {"set PointCount", "PUT", "/classes/Present/{id}", R"({"PointCount":0})", {}, Who::Alice, 200, 0,
          {"updatedAt"}},
         {"update of a missing record", "PUT", "/classes/Present/nope", R"({"ReadCount":{"__op":"Increment","amount":1}})",
@@ -86,6 +86,7 @@ TEST_P(Routes, every_route_answers_with_its_success_or_error_shape) {
             path.replace(at, 4, client->CreatePresent(alice, "alice"));
         std::optional<std::string> token;
         if (c.who == Who::Alice) token = alice;
+        if (c.who == Who::Bob) token = bob;
         if (c.who == Who::BadToken) token = "0123456789abcdef";
         Reply r = client->Call(c.method, path, c.body, token, c.params);
         EXPECT_EQ(r.status, c.status) << r.body.dump();

@@ -3,6 +3,7 @@
 // for it. The database is a SQLite file in a temporary folder, or a throw-away schema in the
 // PostgreSQL server named by VELBROOK_TEST_PG.
 #include <httplib.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,8 @@ public:
     const std::string& SkipReason() const { return skipReason; }
     // SQLite only: the folder holding the file.
     const std::string& Folder() const { return folder; }
+    // The first column of the first row of a query on the test's database (-1 when it fails).
+    int64_t Scalar(const std::string& sql) const;
 
 private:
     DbEngine engine;
@@ -38,12 +41,14 @@ private:
     std::string schema;
 };
 
-// Settings for tests: known credentials, no request log, no sign-up limit unless asked.
+// Settings for tests: known credentials, no request log, no sign-up or read limit unless asked.
 VelbrookServer::ServerSettings TestSettings(const std::string& databaseUrl);
 
 struct Reply {
     int status = 0;  // 0: no HTTP answer
     json body;       // null when the body is not JSON
+    httplib::Headers headers;
+    std::string Header(const std::string& name) const;
 };
 
 class TestClient {
@@ -56,11 +61,45 @@ public:
     // Creates a Present of `owner` and returns its objectId.
     std::string CreatePresent(const std::string& token, const std::string& owner, int decoId = 7,
                               const std::string& message = "hello");
+    // Sent with every request from now on (an empty value: no longer sent).
+    void SetHeader(const std::string& name, const std::string& value);
 
 private:
     httplib::Client client;
     std::string appId;
     std::string restKey;
+    httplib::Headers extra;
+};
+
+// velbrook-server as a child process, its stdout and stderr in files under logFolder, with the
+// test credentials and no sign-up/log-in or read limits unless `extra` sets them (later options
+// win).
+class ServerProcess {
+public:
+    ServerProcess(const std::string& db, const std::string& logFolder, int run, std::vector<std::string> extra = {});
+    ~ServerProcess();  // SIGKILL when still running
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    // The exit status, or -signal.
+    int Kill(int sig);
+    std::string Log() const { return Read(errPath); }
+    static std::string Read(const std::string& path);
+
+    pid_t pid = -1;
+    int port = 0;
+    std::string outPath;
+    std::string errPath;
+};
+
+// Names a scratch folder after the running test; removed with the object.
+class TestFolder {
+public:
+    TestFolder();
+    ~TestFolder();
+    const std::string& Path() const { return path; }
+
+private:
+    std::string path;
 };
 
 }  // namespace VelbrookTest
