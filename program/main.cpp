@@ -48,6 +48,10 @@ int RunWindow(const Velbrook::Cli::Options& options) {
     auto front = Engine::SdlFront::Open((*app)->runtime(), settings);
     if (!front) {
         std::cerr << "velbrook: " << front.error() << "\n" << kNoDisplay;
+        // The game ends first: SDL's X11 message box forks, and a fork while the game's own
+        // server and backend client run their threads can deadlock the child on a lock one of
+        // them held.
+        app->reset();
         Engine::SdlFront::ShowStartupError(front.error());
         return 1;
     }
