@@ -5,6 +5,7 @@
 // B's first opening pays 1000 and counts a read, the second counts another and pays nothing, and
 // A's sent-presents page shows the two reads and pays 200 for them.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,7 +170,8 @@ TEST(PresentsEndToEnd, TwoProfilesOfOneUserExchangeAPresentThroughTheServerInsid
     const std::string root = TempRoot("local");
     Exchange("XDG_DATA_HOME=" + root + " VELBROOK_SECRET_STORE=file", root, "--backend local");
     EXPECT_TRUE(std::filesystem::exists(root + "/velbrook/backend.sqlite")) << "one database shared by the profiles";
-    std::filesystem::remove_all(root);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 TEST(PresentsEndToEnd, TwoPlayersExchangeAPresentThroughAVelbrookServer) {
@@ -194,9 +196,10 @@ TEST(PresentsEndToEnd, TwoPlayersExchangeAPresentThroughAVelbrookServer) {
     ASSERT_FALSE(url.empty()) << "velbrook-server did not start";
     Exchange("XDG_DATA_HOME=" + root + " VELBROOK_SECRET_STORE=file VELBROOK_APP_ID=e2e-app VELBROOK_REST_KEY=e2e-key", root,
              "--backend " + url);
+    // The server is the shell's child, not ours: wait for it to be gone before its files go.
     kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    for (int i = 0; i < 1000 && kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(std::filesystem::exists(root + "/velbrook/backend.sqlite")) << "the shared server, not the game's own";
-    std::filesystem::remove_all(root);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
