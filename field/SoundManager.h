@@ -3,9 +3,9 @@
 // both at the player's volumes.
 //
 // Effects, by number (content/Sounds/generate_sounds.py makes their files):
-//   0 a menu opens                 5 a tap shakes a tree
-//   1 a menu closes                6 the lottery machine plays a draw
-//   2 a building levels up         7 a small button is pressed (the sound settings)
+//   0 a menu opens                       5 a tap shakes a tree
+//   1 a menu closes                      6 the lottery machine plays a draw
+//   2 a building levels up               7 a small button is pressed (the sound settings)
 //   3 the bag goes into the collection   8 the character picks an item into the bag
 //   4 a tap takes an item
 //
