@@ -52,7 +52,7 @@ void CampBace::LevelUpCampEffect() {
     Engine::Log::Info(std::string(CampTypeName(type)) + " rose to level " + std::to_string(level));
     if (EffectManager* effects = EffectManager::Instance())
         effects->PlayEffect("grow_effect", transform().position(), 2.0f, true);
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(2);
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(SoundManager::kLevelUp);
 }
 
 int CampBace::GetNowModel() const {

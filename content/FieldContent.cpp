@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "content/SoundContent.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/ParticleSystem.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshObstacle.h"
@@ -295,7 +295,8 @@ void BuildFieldObjects(Engine::Runtime& rt, Engine::Transform* parent) {
     for (const auto& t : kTrees) {
         auto drops = Joined({Ids(t.type, 1, 14)});
         BuildFieldObject(rt, parent, "Tree" + std::to_string(++n), t.at, kTreeRadius, 3.5f, 3, 300, drops,
-                         ShakeController("Tree", 1.5f));
+                         ShakeController("Tree", 1.5f))
+            ->se = SoundManager::kTreeShake;
     }
     // The lottery machine: one draw drops five things of every kind, rarer ones included.
     FieldObject* machine = BuildFieldObject(
@@ -304,6 +305,7 @@ void BuildFieldObjects(Engine::Runtime& rt, Engine::Transform* parent) {
         ShakeController("GachaMachine", 2.0f));
     // Only the lottery window plays the machine: a touch must not give free draws.
     machine->gameObject()->tag = "Untagged";
+    machine->se = SoundManager::kGachaPlay;
 }
 
 void BuildCharacter(Engine::Runtime& rt, Engine::Transform* uiRoot) {
@@ -359,18 +361,7 @@ void BuildPresentation(Engine::Runtime& rt, GameManager& gm) {
         manager->LoadObj.emplace_back(templ);
     }
 
-    Engine::GameObject* sound = rt.CreateObject("Sound");
-    auto* sounds = sound->AddComponent<SoundManager>();
-    sounds->seSource = sound->AddComponent<Engine::AudioSource>();
-    const std::string folder = rt.resources().ContentRoot() + "/Sounds/";
-    for (const auto& [name, length] : std::vector<std::pair<const char*, float>>{
-             {"menu_open", 0.25f}, {"menu_close", 0.25f}, {"level_up", 1.2f}, {"bag_receive", 0.8f}, {"item_get", 0.3f}}) {
-        auto clip = std::make_shared<Engine::AudioClip>();
-        clip->name = name;
-        clip->length = length;
-        clip->path = folder + name + ".wav";
-        sounds->seList.push_back(clip);
-    }
+    BuildSound(rt);
 
     Engine::GameObject* marker = rt.CreateObject("EditMarker");
     marker->AddComponent<Engine::MeshRenderer>()->mesh = Engine::Mesh::Cylinder(1.2f, 0.05f, 24);

@@ -11,6 +11,7 @@
 #include "content/FieldContent.h"
 #include "content/GachaMenuContent.h"
 #include "content/HudContent.h"
+#include "content/SoundContent.h"
 #include "content/Icons.h"
 #include "content/PresentContent.h"
 
@@ -141,6 +142,7 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
 
     BuildField(rt, *gm);
     BuildHud(rt, *gm);
+    BuildSoundSettings(rt, gm->UIManager->transform());
     BuildGachaMenu(rt, *gm);
     CollectionMenu* book = BuildCollectionMenu(rt);
     const DialogWindows windows = BuildDialogWindows(rt);

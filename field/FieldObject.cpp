@@ -4,6 +4,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "field/ItemSprite.h"
+#include "field/SoundManager.h"
 #include "game/GameManager.h"
 
 namespace Velbrook {
@@ -51,6 +52,8 @@ void FieldObject::PlayAction() {
     if (AnimState() == 0) SetAnimState(1);
     state = State::Recast;
     recastTime = recast;
+    if (se >= 0)
+        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(se);
     if (type != Type::Animation) return;
     // The previous play's items are only forgotten: those not taken stay in the field.
     followItem.clear();

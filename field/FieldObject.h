@@ -1,7 +1,8 @@
 #pragma once
 // An animated thing in the field (a tree that shakes, the lottery machine) that drops one-time
 // items when it plays its action: one per anchor, following the anchor as it moves. A touch
-// plays once; the lottery hands it several plays, spaced by the rest time.
+// plays once; the lottery hands it several plays, spaced by the rest time. Each play starts the
+// object's sound effect.
 //
 // Animator parameter "state": 0 idle, 1 playing, 2 play finished.
 #include <cstdint>
@@ -36,6 +37,7 @@ public:
     Type type = Type::Animation;
     State state = State::Idle;
     float recastTime = 0;  // seconds of rest left
+    int se = -1;           // the sound effect each play starts (SoundManager's numbers); -1 none
 
     void TouchDown(Engine::Vector2 pos) override;
     void TouchUp(Engine::Vector2) override {}

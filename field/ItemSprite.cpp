@@ -107,7 +107,7 @@ void ItemSprite::UseItem() {
     IsDelay = true;
     SetEnable(false);
     if (once) Engine::Runtime::Current().Destroy(gameObject());
-    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(4);
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(SoundManager::kItemGet);
 }
 
 void ItemSprite::AddBag() {
@@ -116,6 +116,7 @@ void ItemSprite::AddBag() {
     IsDelay = true;
     SetEnable(false);
     if (once) Engine::Runtime::Current().Destroy(gameObject());
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(SoundManager::kBagPick);
 }
 
 }  // namespace Velbrook

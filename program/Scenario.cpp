@@ -141,6 +141,7 @@ private:
     void Restart() {
         Engine::SystemTime now = app->clock()->Now();
         app.reset();
+        soundsSeen = 0;  // a new runtime records its sounds afresh
         auto created = App::Create(options, true);
         if (!created) throw ScriptError{"restart failed: " + created.error()};
         app = std::move(created.value());
@@ -208,6 +209,8 @@ private:
             out << DumpPrefs(app->runtime().preferences(), {GameManager::kSaveKey, GameManager::kUnreadableKey}) << "\n";
         } else if (what == "presents") {
             out << DumpPresents(app->runtime()) << "\n";
+        } else if (what == "sounds") {
+            out << DumpSounds(app->runtime(), soundsSeen) << "\n";
         } else if (what == "points") {
             out << "{\"points\":" << Game()->GetPoint() << "}\n";
         } else {
@@ -411,6 +414,7 @@ private:
     PictureWriter picture;
     Engine::LogCapture log;
     std::unique_ptr<App> app;
+    size_t soundsSeen = 0;  // the sound starts a dump has shown
 };
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Button.h"
@@ -215,6 +219,28 @@ std::string DumpPrefs(Engine::PreferencesStore& store, const std::vector<std::st
         out += lengthOnlyKey ? "{\"length\":" + std::to_string(value.size()) + "}" : JsonString(value);
     }
     return out + "}}";
+}
+
+std::string DumpSounds(Engine::Runtime& rt, size_t& seen) {
+    Engine::AudioSystem& audio = rt.System<Engine::AudioSystem>();
+    const auto& history = audio.History();
+    std::string out = "{\"sounds\":{\"started\":[";
+    for (size_t i = std::min(seen, history.size()); i < history.size(); ++i) {
+        const Engine::PlayedSound& s = history[i];
+        out += (i > seen ? ",{" : "{") + std::string("\"clip\":") + JsonString(s.clip) + ",\"source\":" + JsonString(s.source) +
+               ",\"volume\":" + FormatSingle(s.volume) + ",\"oneShot\":" + (s.oneShot ? "true" : "false") + "}";
+    }
+    seen = history.size();
+    out += "],\"playing\":[";
+    bool first = true;
+    for (const Engine::AudioSource* s : audio.sources.Items()) {
+        if (s->IsDestroying() || !s->isActiveAndEnabled() || !s->clipPlaying() || !s->clip) continue;
+        out += (first ? "{" : ",{") + std::string("\"clip\":") + JsonString(s->clip->name) + ",\"source\":" +
+               JsonString(s->gameObject()->name) + ",\"volume\":" + FormatSingle(s->mute ? 0.0f : s->volume) +
+               ",\"loop\":" + (s->loop ? "true" : "false") + "}";
+        first = false;
+    }
+    return out + "],\"paused\":" + (rt.IsPaused() ? "true" : "false") + "}}";
 }
 
 }  // namespace Velbrook::Cli

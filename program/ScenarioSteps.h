@@ -51,4 +51,9 @@ std::string DumpUi(const Engine::Runtime& rt);
 // cannot be read.
 std::string DumpPrefs(Engine::PreferencesStore& store, const std::vector<std::string>& lengthOnly);
 
+// {"sounds":{"started":[...],"playing":[...],"paused":false}}: the clip starts since the start
+// numbered `seen` (0: the runtime's first; `seen` is moved past the last), the sources whose own
+// clip plays (the music), and whether the runtime is paused, so that the front end's mixer is.
+std::string DumpSounds(Engine::Runtime& rt, size_t& seen);
+
 }  // namespace Velbrook::Cli

@@ -125,7 +125,7 @@ void BagMenu::Recv() {
         if (!manager) return;
         manager->RecvBag();
         if (me) me->UpdateBag();
-        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(3);
+        if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(SoundManager::kBagReceive);
     });
 }
 

@@ -172,7 +172,7 @@ void UIManager::OpenMenu() {
     if (menuButton) menuButton->gameObject()->SetActive(false);
     if (openMenuAnimation) openMenuAnimation->Play(false);
     if (menuContent) menuContent->SetActive(true);
-    PlaySE(0);
+    PlaySE(SoundManager::kMenuOpen);
 }
 
 void UIManager::CloseMenu() {
@@ -186,7 +186,7 @@ void UIManager::CloseMenu() {
     else closed();
     // Every menu, open or not: a Close() also ends what the menu started (edits, the camera).
     for (Menu m : kMenus) CloseOne(m);
-    PlaySE(1);
+    PlaySE(SoundManager::kMenuClose);
 }
 
 bool UIManager::Has(Menu menu) const {

@@ -17,14 +17,16 @@ void AudioSource::OnDestroy() { AudioSystem::Get().sources.Remove(this); }
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
     if (!oneShot) return;
     AudioSystem::Get().Record({oneShot->name, gameObject() ? gameObject()->name : std::string(),
-                               mute ? 0.0f : volume * volumeScale, true, Time::realtimeSinceStartup});
+                               mute ? 0.0f : volume * volumeScale, true, false, Time::realtimeSinceStartup});
     voices.push_back({oneShot, std::max(oneShot->length, 0.0f)});
 }
 
 void AudioSource::Play() {
     if (!clip) return;
-    AudioSystem::Get().Record({clip->name, gameObject() ? gameObject()->name : std::string(), mute ? 0.0f : volume,
-                               false, Time::realtimeSinceStartup});
+    AudioSystem& audio = AudioSystem::Get();
+    audio.Record({clip->name, gameObject() ? gameObject()->name : std::string(), mute ? 0.0f : volume, false, loop,
+                  Time::realtimeSinceStartup});
+    currentPlay = audio.NextPlayId();
     mainPlaying = true;
     mainLeft = std::max(clip->length, 0.0f);
 }

@@ -12,6 +12,8 @@ std::vector<PlayedSound> AudioSystem::TakeNew() {
 }
 
 void AudioSystem::AfterUpdate() {
+    // A paused game (in the background) holds its sounds where they are, as the mixer does.
+    if (Runtime::Current().IsPaused()) return;
     float dt = static_cast<float>(Time::unscaledDeltaTime);
     for (AudioSource* s : sources.Items())
         if (!s->IsDestroying() && s->isActiveAndEnabled()) s->Step(dt);

@@ -1,6 +1,7 @@
 #pragma once
 // The sound of one runtime: every clip start, in order, for the front end's mixer and for tests,
-// and the sources it steps (frame step 6b, by real time).
+// and the sources it steps (frame step 6b, by real time; not while the runtime is paused).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct PlayedSound {
     std::string source;   // the name of the source's object
     float volume = 1;     // source volume times the one-shot's scale (0 when muted)
     bool oneShot = false;
+    bool loop = false;    // a source's own clip set to loop
     double realTime = 0;  // Time::realtimeSinceStartup when it started
 };
 
@@ -29,6 +31,8 @@ public:
     std::vector<PlayedSound> TakeNew();
 
     void Record(PlayedSound sound) { history.push_back(std::move(sound)); }
+    // Ids of the starts of sources' own clips, from 1.
+    uint64_t NextPlayId() { return ++lastPlayId; }
 
     LiveList<AudioSource> sources;
     void AfterUpdate() override;
@@ -36,6 +40,7 @@ public:
 private:
     std::vector<PlayedSound> history;
     size_t taken = 0;
+    uint64_t lastPlayId = 0;
 };
 
 }  // namespace Engine

@@ -44,3 +44,43 @@ TEST(AudioSource, OneShotsOverlapRunInRealTimeAndAreRecorded) {
     src->Stop();
     EXPECT_FALSE(src->isPlaying());
 }
+
+// Guards against music that stops after one turn, a plain clip that never ends, a restart the
+// mixer cannot tell from the running voice, and voices that run on while the game is paused in
+// the background (the mixer holds them, so the record must too).
+TEST(AudioSource, TheOwnClipLoopsOrEndsAndHoldsStillWhileThePauseLasts) {
+    struct Case {
+        bool loop;
+        bool playingAfterThreeLengths;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.loop ? "looping" : "once");
+        Runtime rt{Services{}};
+        auto* src = rt.CreateObject("Music")->AddComponent<AudioSource>();
+        src->clip = std::make_shared<AudioClip>(AudioClip{"bgm", 1.0f, ""});
+        src->loop = c.loop;
+        src->Play();
+        const uint64_t first = src->playId();
+        EXPECT_NE(first, 0u);
+        rt.Frame(0.6);
+        rt.SetPaused(true);
+        rt.Frame(5);  // a long time in the background
+        EXPECT_TRUE(src->clipPlaying()) << "a paused voice does not run out";
+        rt.SetPaused(false);
+        rt.Frame(0.3);
+        EXPECT_TRUE(src->clipPlaying()) << "0.9 s of a 1 s clip have played";
+        rt.Frame(0.5);
+        rt.Frame(1.0);
+        rt.Frame(1.0);
+        EXPECT_EQ(src->clipPlaying(), c.playingAfterThreeLengths);
+
+        src->Play();
+        EXPECT_GT(src->playId(), first) << "each start has its own id";
+        const auto& h = AudioSystem::Get().History();
+        ASSERT_EQ(h.size(), 2u);
+        EXPECT_FALSE(h[0].oneShot);
+        EXPECT_EQ(h[0].loop, c.loop);
+        src->Stop();
+        EXPECT_FALSE(src->clipPlaying());
+    }
+}

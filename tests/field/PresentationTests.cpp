@@ -1,12 +1,15 @@
 // Effects, sounds and the edit highlight.
 #include <gtest/gtest.h>
 
+#include "content/SoundContent.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/WavFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "field/ModelTarget.h"
 #include "field/SoundManager.h"
 #include "tests/field/FieldWorld.h"
+#include "tests/game/GameFixture.h"
 
 using namespace FieldTests;
 
@@ -52,6 +55,70 @@ TEST(Sounds, NumberedEffectsPlayOnceAndOverlap) {
     item->SetOnceData(std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{2}));
     item->UseItem();
     EXPECT_EQ(played.size(), 3u);
+}
+
+// Guards against volumes that are not read at start, a stored value out of range played as it
+// is, defaults written without a change, a music source that does not loop from the first
+// frame, and clips whose lengths are not their files'.
+TEST(Sounds, TheShippedSceneReadsTheVolumesAtStartAndLoopsTheMusic) {
+    struct Case {
+        const char* what;
+        std::function<void(Engine::PreferencesStore&)> store;
+        int se, bgm;
+    };
+    const Case cases[] = {
+        {"none stored", [](Engine::PreferencesStore&) {}, 80, 50},
+        {"stored", [](Engine::PreferencesStore& p) { (void)p.SetInt("SE_VOLUME", 40), (void)p.SetInt("BGM_VOLUME", 30); }, 40, 30},
+        {"out of range", [](Engine::PreferencesStore& p) { (void)p.SetInt("SE_VOLUME", -5), (void)p.SetInt("BGM_VOLUME", 250); }, 0, 100},
+        {"not a number", [](Engine::PreferencesStore& p) { (void)p.SetString("SE_VOLUME", "loud"); }, 80, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameTests::Game g;
+        c.store(*g.prefs->inner);
+        auto stored = [&g] {
+            return std::pair(g.prefs->inner->ReadInt("SE_VOLUME").value(), g.prefs->inner->ReadInt("BGM_VOLUME").value());
+        };
+        const auto before = stored();
+        g.Start();
+        auto* sound = Velbrook::SoundManager::Instance();
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->SeVolume(), c.se);
+        EXPECT_EQ(sound->BgmVolume(), c.bgm);
+        EXPECT_FLOAT_EQ(sound->seSource->volume, (c.se / 100.0f) * (c.se / 100.0f));
+        ASSERT_TRUE(sound->bgmSource);
+        EXPECT_FLOAT_EQ(sound->bgmSource->volume, (c.bgm / 100.0f) * (c.bgm / 100.0f));
+        EXPECT_TRUE(sound->bgmSource->clipPlaying());
+        EXPECT_TRUE(sound->bgmSource->loop);
+        EXPECT_EQ(sound->bgmSource->clip->name, "bgm_field");
+        g.front->RunFor(2.0, 0.1);
+        EXPECT_TRUE(sound->bgmSource->clipPlaying());
+        EXPECT_EQ(stored(), before) << "the start writes no volume";
+
+        sound->SetSeVolume(c.se);
+        EXPECT_EQ(stored(), before) << "no change, nothing written";
+        sound->SetSeVolume(150);
+        EXPECT_EQ(sound->SeVolume(), 100);
+        EXPECT_EQ(g.prefs->inner->ReadInt("SE_VOLUME").value(), 100);
+        sound->SetBgmVolume(-1);
+        EXPECT_EQ(sound->bgmSource->volume, 0);
+        EXPECT_EQ(g.prefs->inner->ReadInt("BGM_VOLUME").value(), 0);
+    }
+
+    GameTests::Game g;
+    g.Start();
+    const auto& names = Velbrook::Content::EffectClipNames();
+    auto* sound = Velbrook::SoundManager::Instance();
+    ASSERT_EQ(sound->seList.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(sound->seList[i]->name, names[i]);
+        auto format = Engine::ReadWavFormat(sound->seList[i]->path);
+        ASSERT_TRUE(format) << format.error();
+        EXPECT_FLOAT_EQ(sound->seList[i]->length, static_cast<float>(format->seconds()));
+    }
+    EXPECT_EQ(names[Velbrook::SoundManager::kGachaPlay], "gacha_play");
+    EXPECT_EQ(names[Velbrook::SoundManager::kBagPick], "bag_pick");
 }
 
 TEST(Highlight, TheMarkerFollowsTheTargetOnTheGround) {

@@ -19,6 +19,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "program/App.h"
@@ -396,13 +397,28 @@ TEST(SdlFront, WindowEventsReachTheEngineAsTouchesAndPauses) {
         e.window.event = what;
         SDL_PushEvent(&e);
     };
+    // The game's music plays looping on the mixer all along, and pauses with the game.
+    const Engine::SoundPlayer* sound = game.front->soundPlayer();
+    ASSERT_TRUE(sound && sound->open()) << "SDL_AUDIODRIVER=dummy gives a mixer";
+    auto music = [sound] {
+        for (const auto& v : sound->ClipVoices())
+            if (v.clip == "bgm_field") return std::optional(v);
+        return std::optional<Engine::SoundPlayer::ClipVoice>();
+    };
+    ASSERT_TRUE(music()) << "the music plays from the game scene's start";
+    EXPECT_TRUE(music()->looping && music()->playing);
+    EXPECT_FALSE(music()->paused);
     EXPECT_FALSE(rt.IsPaused());
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     game.Frames(1);
     EXPECT_TRUE(rt.IsPaused());
+    ASSERT_TRUE(music());
+    EXPECT_TRUE(music()->paused);
     windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     game.Frames(1);
     EXPECT_FALSE(rt.IsPaused());
+    ASSERT_TRUE(music());
+    EXPECT_FALSE(music()->paused);
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     game.Frames(1);
     EXPECT_TRUE(rt.IsPaused());

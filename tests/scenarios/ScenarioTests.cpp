@@ -541,3 +541,78 @@ TEST(Scenarios, TheCampWindowLevelsUpBuysPlacesAndStocksDecorationsThatSurviveAR
     EXPECT_EQ(png.height, 1600u);
     std::filesystem::remove(picture);
 }
+
+namespace {
+
+// The clips a sounds dump says started, in order, with their volumes.
+std::vector<std::pair<std::string, double>> Started(const json& dump) {
+    std::vector<std::pair<std::string, double>> out;
+    for (const json& s : dump["sounds"]["started"]) out.emplace_back(s["clip"].get<std::string>(), s["volume"].get<double>());
+    return out;
+}
+
+bool StartedClip(const json& dump, const std::string& clip) {
+    for (const auto& [c, v] : Started(dump))
+        if (c == clip) return true;
+    return false;
+}
+
+}  // namespace
+
+// sounds.jsonl plays each numbered moment of the game with the volumes set to 40 (effects) and
+// 30 (music) before the start, then turns them in the settings window and restarts. Guards
+// against a moment that plays no effect or another one, volumes not read at start or not kept,
+// music that is not looping from the start, and settings that change nothing the player hears.
+TEST(Scenarios, EveryMomentPlaysItsEffectAtTheStoredVolumesAndTheSettingsWindowKeepsNewOnes) {
+    PlayResult r = Play(Scenario("sounds.jsonl"), "--scene game_01");
+    ASSERT_EQ(r.status, 0) << r.raw << r.err;
+    ASSERT_EQ(r.dumps.size(), 17u) << r.raw;
+    const double se40 = 0.16, bgm30 = 0.09;  // (setting / 100)²
+
+    const json& start = r.dumps[0]["sounds"];
+    ASSERT_EQ(start["playing"].size(), 1u) << start;
+    EXPECT_EQ(start["playing"][0]["clip"], "bgm_field");
+    EXPECT_EQ(start["playing"][0]["loop"], true);
+    EXPECT_NEAR(start["playing"][0]["volume"].get<double>(), bgm30, 1e-6);
+
+    struct Moment {
+        size_t dump;
+        const char* clip;
+    };
+    const Moment moments[] = {{1, "tree_shake"}, {2, "item_get"},   {3, "menu_open"},  {4, "bag_pick"},
+                              {5, "bag_receive"}, {6, "gacha_play"}, {7, "menu_close"}, {9, "level_up"}};
+    for (const Moment& m : moments) {
+        SCOPED_TRACE(m.clip);
+        EXPECT_TRUE(StartedClip(r.dumps[m.dump], m.clip)) << r.dumps[m.dump];
+        for (const auto& [clip, volume] : Started(r.dumps[m.dump])) EXPECT_NEAR(volume, se40, 1e-6) << clip;
+        EXPECT_EQ(r.dumps[m.dump]["sounds"]["playing"][0]["clip"], "bgm_field") << "the music plays on under the effects";
+    }
+
+    const json* seValue = UiAt(r.dumps[10], "SoundSettings/windowObj/panel/seRow/value");
+    const json* bgmValue = UiAt(r.dumps[10], "SoundSettings/windowObj/panel/bgmRow/value");
+    ASSERT_TRUE(seValue && bgmValue) << "the settings button opened the window";
+    EXPECT_EQ((*seValue)["text"], "40");
+    EXPECT_EQ((*bgmValue)["text"], "30");
+    // BGM +, effects − twice: each step ticks at the effects volume it leaves behind.
+    const auto steps = Started(r.dumps[11]);
+    ASSERT_EQ(steps.size(), 4u) << r.dumps[11];
+    EXPECT_EQ(steps[0].first, "menu_open");
+    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(steps[i].first, "button_tap");
+    EXPECT_NEAR(steps[1].second, se40, 1e-6);
+    EXPECT_NEAR(steps[2].second, 0.09, 1e-6);
+    EXPECT_NEAR(steps[3].second, 0.04, 1e-6);
+    EXPECT_NEAR(r.dumps[11]["sounds"]["playing"][0]["volume"].get<double>(), 0.16, 1e-6) << "the music follows at once";
+    EXPECT_EQ(r.dumps[12]["prefs"]["SE_VOLUME"], 20);
+    EXPECT_EQ(r.dumps[12]["prefs"]["BGM_VOLUME"], 40);
+
+    EXPECT_EQ(UiAt(r.dumps[13], "SoundSettings/windowObj"), nullptr) << "the close button hid the window";
+    const json& paused = r.dumps[14]["sounds"];
+    EXPECT_EQ(paused["paused"], true);
+    EXPECT_NEAR(paused["playing"][0]["volume"].get<double>(), 0.25, 1e-6) << "the gauge's middle is 50";
+    EXPECT_TRUE(StartedClip(r.dumps[14], "menu_close"));
+
+    // The restarted game reads what the window stored.
+    EXPECT_NEAR(r.dumps[15]["sounds"]["playing"][0]["volume"].get<double>(), 0.25, 1e-6);
+    EXPECT_EQ(r.dumps[16]["prefs"]["SE_VOLUME"], 20);
+    EXPECT_EQ(r.dumps[16]["prefs"]["BGM_VOLUME"], 50);
+}

@@ -378,7 +378,7 @@ bool SdlFront::Step(double seconds) {
     if (!PumpEvents()) return false;
     runtime.Frame(seconds);
     UpdateTextInput();
-    if (sound) sound->PlayNew();
+    if (sound) sound->Update();
     Draw();
     if (capture) WriteCaptures();
     SDL_GL_SwapWindow(sdlWindow);

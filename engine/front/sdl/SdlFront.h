@@ -113,6 +113,8 @@ public:
     Result<void> SavePng(const std::string& path);
 
     SDL_Window* window() const { return sdlWindow; }
+    // Null when SDL's audio did not start.
+    const SoundPlayer* soundPlayer() const { return sound.get(); }
     // Where the input method was last told the typing is (window points, y down); nothing
     // while text input is off.
     const std::optional<SDL_Rect>& textInputRect() const { return imeRect; }
