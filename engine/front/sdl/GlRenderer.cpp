@@ -284,7 +284,11 @@ void GlRenderer::Draw() {
     PickSceneOccluders();
     OrderUi();
     for (Camera* c : scene.cameras) DrawCamera(*c);
-
+    // NOTE: the scene goes to the rasteriser on its own, before the UI. Binned together with the
+    // UI, llvmpipe's threads took over a second a frame for the open book at 900 x 1600 (on a
+    // busy machine, most frames); apart, tens of milliseconds, and the threads fill the scene
+    // while the UI is sent.
+    glFlush();
     DrawUi();
     if (frame % 60 == 0) {
         SweepMeshes();
@@ -562,11 +566,12 @@ void GlRenderer::GatherUi() {
     for (Graphic* g : graphics)
         if (g->enabled)
             if (Canvas* c = g->canvas()) drawn.emplace_back(c, g);
+    RectMask2D::Clips clips;
     for (Canvas* canvas : canvases) {
         const float scale = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
         for (const auto& [on, g] : drawn) {
             if (on != canvas) continue;
-            const std::optional<Rect> clip = RectMask2D::ClipRectOf(*g->gameObject());
+            const std::optional<Rect> clip = clips.Of(*g->gameObject());
             if (clip && (clip->width <= 0 || clip->height <= 0)) continue;  // masked away
             gatherClip.reset();
             if (clip) {
@@ -641,8 +646,9 @@ void GlRenderer::GatherGraphic(Graphic& graphic, float scale) {
     Color tint = graphic.DrawTint();
     GLuint texture = whiteTexture;
     if (auto* image = dynamic_cast<Image*>(&graphic); image && image->sprite) {
-        if (!image->sprite->imagePath.empty() && TextureOf(image->sprite->imagePath).id)
-            texture = TextureOf(image->sprite->imagePath).id;
+        const GLuint picture = image->sprite->imagePath.empty() ? 0 : TextureOf(image->sprite->imagePath).id;
+        if (picture)
+            texture = picture;
         else
             tint = Multiply(tint, FromRgba(image->sprite->rgba));
     }

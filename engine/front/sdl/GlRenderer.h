@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Result.h"
@@ -108,7 +109,7 @@ private:
     GLuint uiVao = 0, uiVbo = 0;
     GLuint whiteTexture = 0;
     std::map<const Mesh*, GpuMesh> meshes;
-    std::map<std::string, Texture> textures;  // by image path
+    std::unordered_map<std::string, Texture> textures;  // by image path
     TextCache text;
     GLuint instanceVbo = 0;  // per-instance data of the mesh being drawn
     std::map<const Mesh*, std::vector<float>> instances;  // the frame's placements by mesh, collected once
