@@ -285,9 +285,10 @@ void GlRenderer::Draw() {
     OrderUi();
     for (Camera* c : scene.cameras) DrawCamera(*c);
     // NOTE: the scene goes to the rasteriser on its own, before the UI. Binned together with the
-    // UI, llvmpipe's threads took over a second a frame for the open book at 900 x 1600 (on a
-    // busy machine, most frames); apart, tens of milliseconds, and the threads fill the scene
-    // while the UI is sent.
+    // UI (drawn without the depth test), llvmpipe's threads took over a second a frame for the
+    // open book at 900 x 1600 (on a busy machine, most frames; never with the rasteriser on the
+    // calling thread); apart, tens of milliseconds, and the threads fill the scene while the UI
+    // is sent.
     glFlush();
     DrawUi();
     if (frame % 60 == 0) {
@@ -540,6 +541,7 @@ Rect ToRect(const GlRenderer::PixelBox& p) {
 
 // A rectangle cut into pieces is worth it only while they stay few.
 constexpr size_t kMaxPieces = 24;
+constexpr double kMinHoleShare = 1.0 / 64;
 // Scene occluders: the UI's largest opaque rectangles, each at least this share of the screen.
 constexpr size_t kMaxSceneOccluders = 4;
 constexpr float kMinSceneOccluderShare = 0.02f;
@@ -720,11 +722,44 @@ void GlRenderer::GatherEditing(const InputField& field, float scale) {
     }
 }
 
+bool GlRenderer::Cut(const Rect& r, std::vector<Rect>& pieces) {
+    // The holes that take most of the rectangle first; those taking little of it would only
+    // split it into many small pieces.
+    const double area = static_cast<double>(r.width) * r.height;
+    holes.clear();
+    for (const PixelBox& o : uiOccluders) {
+        const Rect hole = Intersect(r, ToRect(o));
+        const double taken = static_cast<double>(hole.width) * hole.height;
+        if (taken >= area * kMinHoleShare) holes.push_back({taken, ToRect(o)});
+    }
+    if (holes.empty()) return false;
+    std::stable_sort(holes.begin(), holes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    pieces.assign(1, r);
+    std::vector<Rect> next;
+    for (const auto& [taken, hole] : holes) {
+        next.clear();
+        for (const Rect& p : pieces) {
+            if (!(p.xMin() < hole.xMax() && hole.xMin() < p.xMax() && p.yMin() < hole.yMax() && hole.yMin() < p.yMax())) {
+                next.push_back(p);
+                continue;
+            }
+            // What of p lies below, above, left and right of the hole.
+            const float y0 = std::max(p.yMin(), hole.yMin()), y1 = std::min(p.yMax(), hole.yMax());
+            if (p.yMin() < hole.yMin()) next.push_back(Rect::MinMax({p.xMin(), p.yMin()}, {p.xMax(), hole.yMin()}));
+            if (hole.yMax() < p.yMax()) next.push_back(Rect::MinMax({p.xMin(), hole.yMax()}, {p.xMax(), p.yMax()}));
+            if (p.xMin() < hole.xMin()) next.push_back(Rect::MinMax({p.xMin(), y0}, {hole.xMin(), y1}));
+            if (hole.xMax() < p.xMax()) next.push_back(Rect::MinMax({hole.xMax(), y0}, {p.xMax(), y1}));
+        }
+        if (next.size() <= kMaxPieces) pieces.swap(next);
+    }
+    return true;
+}
+
 void GlRenderer::HideCoveredUi() {
     // From the top down: what lies wholly under a later opaque rectangle is dropped, a flat
     // rectangle partly under one is cut down to what shows, and each opaque rectangle then hides
     // what comes before it.
-    std::vector<Rect> pieces, next;
+    std::vector<Rect> pieces;
     for (size_t n = uiItems.size(); n-- > 0;) {
         UiItem& item = uiItems[n];
         const PixelBox touched = Touched(item.bounds);
@@ -738,41 +773,18 @@ void GlRenderer::HideCoveredUi() {
             item.count = 0;
             continue;
         }
-        if (item.flatRect) {
-            pieces.assign(1, item.bounds);
-            bool cut = false;
-            for (const PixelBox& o : uiOccluders) {
-                const Rect hole = ToRect(o);
-                next.clear();
-                for (const Rect& p : pieces) {
-                    if (!(p.xMin() < hole.xMax() && hole.xMin() < p.xMax() && p.yMin() < hole.yMax() && hole.yMin() < p.yMax())) {
-                        next.push_back(p);
-                        continue;
-                    }
-                    // What of p lies below, above, left and right of the hole.
-                    const float y0 = std::max(p.yMin(), hole.yMin()), y1 = std::min(p.yMax(), hole.yMax());
-                    if (p.yMin() < hole.yMin()) next.push_back(Rect::MinMax({p.xMin(), p.yMin()}, {p.xMax(), hole.yMin()}));
-                    if (hole.yMax() < p.yMax()) next.push_back(Rect::MinMax({p.xMin(), hole.yMax()}, {p.xMax(), p.yMax()}));
-                    if (p.xMin() < hole.xMin()) next.push_back(Rect::MinMax({p.xMin(), y0}, {hole.xMin(), y1}));
-                    if (hole.xMax() < p.xMax()) next.push_back(Rect::MinMax({hole.xMax(), y0}, {p.xMax(), y1}));
-                }
-                if (next.size() > kMaxPieces) break;
-                if (next.size() != pieces.size() || next != pieces) cut = true;
-                pieces.swap(next);
+        if (item.flatRect && Cut(item.bounds, pieces)) {
+            if (pieces.empty()) {
+                item.count = 0;
+                continue;
             }
-            if (cut) {
-                if (pieces.empty()) {
-                    item.count = 0;
-                    continue;
-                }
-                // The pieces lie inside the mask already, so they need no scissor.
-                const UiVertex v = uiVertices[item.first];
-                const size_t first = uiVertices.size();
-                for (const Rect& p : pieces) PushRect(p, {v.r, v.g, v.b, v.a});
-                item.first = static_cast<uint32_t>(first);
-                item.count = static_cast<uint32_t>(uiVertices.size() - first);
-                item.clip.reset();
-            }
+            // The pieces lie inside the mask already, so they need no scissor.
+            const UiVertex v = uiVertices[item.first];
+            const size_t first = uiVertices.size();
+            for (const Rect& p : pieces) PushRect(p, {v.r, v.g, v.b, v.a});
+            item.first = static_cast<uint32_t>(first);
+            item.count = static_cast<uint32_t>(uiVertices.size() - first);
+            item.clip.reset();
         }
         if (item.opaque && item.flatRect) {
             const PixelBox filled = Filled(item.bounds);
@@ -854,6 +866,9 @@ void GlRenderer::HideSceneUnderUi(const Camera& camera) {
     glDepthRange(0, 1);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    // NOTE: apart from the scene, as the UI is (see Draw): binned with it, the same frames took
+    // over a second.
+    glFlush();
 }
 
 void GlRenderer::PickSceneOccluders() {
@@ -863,7 +878,14 @@ void GlRenderer::PickSceneOccluders() {
         if (static_cast<float>(o.area()) >= kMinSceneOccluderShare * screen) sceneOccluders.push_back(o);
     std::stable_sort(sceneOccluders.begin(), sceneOccluders.end(),
                      [](const PixelBox& a, const PixelBox& b) { return a.area() > b.area(); });
-    if (sceneOccluders.size() > kMaxSceneOccluders) sceneOccluders.resize(kMaxSceneOccluders);
+    // One inside another hides nothing more (a panel's frame, its page, its list).
+    std::vector<PixelBox> kept;
+    for (const PixelBox& o : sceneOccluders) {
+        bool inside = false;
+        for (const PixelBox& k : kept) inside = inside || k.Contains(o);
+        if (!inside && kept.size() < kMaxSceneOccluders) kept.push_back(o);
+    }
+    sceneOccluders.swap(kept);
 }
 
 void GlRenderer::DrawUi() {

@@ -96,6 +96,9 @@ private:
     void EndItem(GLuint texture, size_t firstVertex);  // the vertices from firstVertex on, as one item
     bool IsFlatRect(size_t firstVertex, const Rect& shape) const;
     void HideCoveredUi();
+    // `r` less the later opaque rectangles that take much of it, as a few rectangles; false when
+    // none does.
+    bool Cut(const Rect& r, std::vector<Rect>& pieces);
     void PickSceneOccluders();
     void OrderUi();
     void HideSceneUnderUi(const Camera& camera);
@@ -159,6 +162,7 @@ private:
     std::vector<PixelBox> uiOccluders;  // pixels the UI's opaque rectangles fill
     std::vector<PixelBox> sceneOccluders;  // the largest of them, kept out of the scene's shading
     std::vector<UiVertex> occluderVertices;
+    std::vector<std::pair<double, Rect>> holes;  // Cut's, by the area they take
     std::vector<UiVertex> uiDrawn;      // the items' triangles in the order drawn, uploaded at once
     std::vector<UiRun> uiRuns;
     long frame = 0;
