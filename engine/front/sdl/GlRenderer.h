@@ -7,6 +7,14 @@
 // tint and canvas-group alpha, clipped by scissor to their RectMask2Ds, text line by line as the
 // UI layer lays it out, and the focused input field's caret and composition underline. Needs a current GL context for its whole
 // life; Screen's size must be the drawable's size in pixels.
+//
+// The picture is as if every graphic were drawn in that order, but llvmpipe fills it faster: the
+// UI is gathered before the cameras draw; what lies outside its masks or wholly under a later
+// opaque rectangle (one colour, alpha 1, untextured) is left out and flat rectangles partly under
+// one are cut to what shows; what remains is drawn in a few draws of one vertex upload, grouped
+// by texture, mask and blending where the order does not matter (items that share no pixel),
+// opaque groups unblended. The largest opaque rectangles go into the depth buffer first, so the
+// scene under an open window is not shaded.
 #include <epoxy/gl.h>
 
 #include <array>
