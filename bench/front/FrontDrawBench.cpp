@@ -3,12 +3,20 @@
 // at the designed 900 x 1600, GL finished before the clock stops: what the front end adds to a
 // frame on top of the game's own update. Runs offscreen (SDL_VIDEODRIVER=offscreen) unless the
 // environment picks a driver.
+//
+// On llvmpipe a frame now and then takes many times the others (over a second where the others
+// take tens of milliseconds, more often on a loaded machine), which swamps the mean that the time
+// column reports: the counter frame_median_ms is the median frame of the run. With
+// VELBROOK_BENCH_PNG_DIR set, each case writes the frame it draws there as a PNG.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/front/sdl/SdlFront.h"
@@ -68,7 +76,22 @@ void BM_DrawGameFrame(benchmark::State& state) {
         book->Open();
     }
     for (int i = 0; i < 60; ++i) (*front)->Step(1.0 / 60.0);
-    for (auto _ : state) state.SetIterationTime((*front)->DrawTimed());
+    if (const char* dir = std::getenv("VELBROOK_BENCH_PNG_DIR")) {
+        const std::string name = "frame-" + std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) +
+                                 (state.range(2) ? "-book" : "-field") + ".png";
+        if (auto saved = (*front)->SavePng((std::filesystem::path(dir) / name).string()); !saved)
+            Engine::Log::Warning(saved.error());
+    }
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const double seconds = (*front)->DrawTimed();
+        frames.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    if (!frames.empty()) {
+        std::nth_element(frames.begin(), frames.begin() + static_cast<long>(frames.size() / 2), frames.end());
+        state.counters["frame_median_ms"] = frames[frames.size() / 2] * 1000;
+    }
     front->reset();
     app->reset();
     std::filesystem::remove_all(options.dataDir);

@@ -3,6 +3,7 @@
 // take pointer hits only inside it. Nested masks clip to the overlap of all of them. A scroll
 // view's viewport carries one.
 #include <optional>
+#include <unordered_map>
 
 #include "engine/core/Component.h"
 #include "engine/render/Rect.h"
@@ -15,6 +16,17 @@ public:
     // active, enabled mask on it and above it; nothing when none clips it. An empty overlap is
     // a zero-sized rectangle, which hides everything.
     static std::optional<Rect> ClipRectOf(const GameObject& object);
+
+    // ClipRectOf for the many elements of one frame: each object's masks are looked at once,
+    // however many elements lie below it. Answers hold while no mask, rectangle or parent changes.
+    class Clips {
+    public:
+        std::optional<Rect> Of(const GameObject& object) { return *Below(object.transform()); }
+
+    private:
+        const std::optional<Rect>* Below(const Transform& t);
+        std::unordered_map<const Transform*, std::optional<Rect>> known;
+    };
 };
 
 }  // namespace Engine

@@ -151,3 +151,71 @@ TEST(WidgetDrawing, APanelWithAButtonALabelAndAClippedListIsDrawnWhereTheRectsSa
     Input::InjectRelease(0);
     ASSERT_TRUE(front->Step(1.0 / 60));
 }
+
+// Opaque and translucent rectangles stacked up, drawn as if painted one after the other: what a
+// later opaque rectangle covers stays covered, a translucent band partly under one still shows
+// beside it, a translucent pane over it blends with it, a small square over the band hides it,
+// and a mask keeps its children inside it.
+// Guards the drawing's short cuts (what is covered left out, bands cut to what shows, draws
+// grouped out of order where nothing overlaps) against changing the picture.
+TEST(WidgetDrawing, StackedRectanglesLookAsIfPaintedInOrder) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Runtime rt{Services{}};
+    rt.RegisterScene("stack", [&](Runtime& r, Scene&) {
+        GameObject* canvas = r.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<CanvasScaler>();
+        Box(r, canvas, "Base", {0, 0, 900, 1600}, {0, 0, 1, 1});
+        Box(r, canvas, "Hidden", {250, 100, 200, 200}, {1, 0, 0, 1});
+        Box(r, canvas, "Band", {0, 400, 900, 200}, {1, 1, 1, 0.5f});
+        Box(r, canvas, "Cover", {200, 0, 500, 800}, {0, 1, 0, 1});
+        Box(r, canvas, "Dot", {100, 440, 40, 40}, {1, 0, 1, 1});  // too small to cut the band for
+        Box(r, canvas, "Pane", {300, 200, 200, 100}, {1, 0, 0, 0.5f});
+        GameObject* view = Box(r, canvas, "View", {100, 1000, 700, 200}, {0, 0, 0, 1});
+        view->AddComponent<RectMask2D>();
+        Box(r, view, "Inside", {50, 50, 200, 100}, {1, 1, 0, 1});
+        Box(r, view, "Outside", {0, 300, 200, 200}, {1, 0, 1, 1});
+        Box(r, view, "Edge", {300, -100, 200, 200}, {0, 1, 1, 1});
+        Box(r, canvas, "Veil", {600, 1100, 300, 400}, {1, 1, 1, 0.5f});
+    });
+    SdlFrontSettings settings;
+    settings.noDisplay = NoDisplay::DrawOffscreen;
+    settings.pacing = Pacing::None;
+    auto opened = SdlFront::Open(rt, settings);
+    ASSERT_TRUE(opened) << opened.error();
+    auto front = std::move(opened.value());
+    ASSERT_EQ(Screen::width(), 450);
+    rt.LoadSceneAsync("stack", LoadSceneMode::Single);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(front->Step(1.0 / 60));
+    const FramePixels p = front->ReadPixels();
+
+    struct Probe {
+        const char* what;
+        float x, y;  // canvas units
+        Pixel expected;
+    };
+    const Probe probes[] = {
+        {"the base", 100, 200, {0, 0, 255}},
+        {"the cover over the hidden square", 350, 150, {0, 255, 0}},
+        {"the band left of the cover", 100, 500, {128, 128, 255}},
+        {"the band right of the cover", 800, 500, {128, 128, 255}},
+        {"the cover over the band", 450, 500, {0, 255, 0}},
+        {"a dot over the band", 120, 460, {255, 0, 255}},
+        {"the pane over the cover", 400, 250, {128, 128, 0}},
+        {"inside the view", 250, 1100, {255, 255, 0}},
+        {"the view", 700, 1050, {0, 0, 0}},
+        {"a child wholly outside the view", 200, 1400, {0, 0, 255}},
+        {"a child's part inside the view", 500, 1050, {0, 255, 255}},
+        {"a child's part outside the view", 500, 950, {0, 0, 255}},
+        {"the veil over the view", 700, 1150, {128, 128, 128}},
+        {"the veil over the base", 700, 1300, {128, 128, 255}},
+    };
+    for (const Probe& q : probes) {
+        const uint8_t* px = p.At(static_cast<int>(q.x / 2), static_cast<int>(q.y / 2));
+        EXPECT_NEAR(px[0], q.expected.r, 2) << q.what;
+        EXPECT_NEAR(px[1], q.expected.g, 2) << q.what;
+        EXPECT_NEAR(px[2], q.expected.b, 2) << q.what;
+    }
+}

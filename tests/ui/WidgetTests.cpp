@@ -587,3 +587,40 @@ TEST(ScrollRect, ClipsHitsToTheViewportAndADragIsNoClick) {
     ASSERT_TRUE(clip);
     EXPECT_EQ(*clip, (Rect{100, 400, 400, 400}));
 }
+
+// Nested masks clip to their overlap; a disabled mask clips nothing; masks that do not meet hide
+// everything below them. The frame's shared lookup answers as the one-object walk does, whichever
+// object it is asked about first.
+TEST(RectMask2D, NestedMasksClipToTheirOverlapAndTheSharedLookupAgrees) {
+    UiScene s;
+    GameObject* outer = s.Box("Outer", {100, 100, 400, 400});
+    outer->AddComponent<RectMask2D>();
+    GameObject* inner = s.Box("Inner", {200, 200, 400, 100}, outer);  // 300-700 x 300-400
+    inner->AddComponent<RectMask2D>();
+    GameObject* off = s.Box("Off", {0, 0, 50, 50}, inner);
+    off->AddComponent<RectMask2D>()->enabled = false;
+    GameObject* leaf = s.Box("Leaf", {10, 10, 10, 10}, off);
+    GameObject* apart = s.Box("Apart", {500, 0, 50, 50}, outer);  // 600-650 x 100-150: outside Outer
+    apart->AddComponent<RectMask2D>();
+    GameObject* hidden = s.Box("Hidden", {0, 0, 10, 10}, apart);
+    GameObject* free = s.Box("Free", {0, 0, 10, 10});
+
+    struct Case {
+        GameObject* object;
+        std::optional<Rect> clip;  // nullopt: not clipped; zero width or height: hidden
+    };
+    const Case cases[] = {
+        {outer, Rect{100, 100, 400, 400}}, {inner, Rect{300, 300, 200, 100}}, {off, Rect{300, 300, 200, 100}},
+        {leaf, Rect{300, 300, 200, 100}},  {free, std::nullopt},
+    };
+    RectMask2D::Clips clips;
+    // The deepest first, so that the lookup fills in the objects above on the way.
+    for (GameObject* o : {leaf, hidden, outer, inner, off, apart, free})
+        EXPECT_EQ(clips.Of(*o), RectMask2D::ClipRectOf(*o)) << o->name;
+    for (const Case& c : cases) EXPECT_EQ(RectMask2D::ClipRectOf(*c.object), c.clip) << c.object->name;
+    for (GameObject* o : {apart, hidden}) {
+        const auto clip = RectMask2D::ClipRectOf(*o);
+        ASSERT_TRUE(clip) << o->name;
+        EXPECT_TRUE(clip->width <= 0 || clip->height <= 0) << o->name;
+    }
+}

@@ -277,8 +277,19 @@ void GlRenderer::Draw() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     CollectScene();
+    // The UI first, so that what its opaque panels cover is neither filled twice in the UI nor
+    // shaded in the scene under it.
+    GatherUi();
+    HideCoveredUi();
+    PickSceneOccluders();
+    OrderUi();
     for (Camera* c : scene.cameras) DrawCamera(*c);
-
+    // NOTE: the scene goes to the rasteriser on its own, before the UI. Binned together with the
+    // UI (drawn without the depth test), llvmpipe's threads took over a second a frame for the
+    // open book at 900 x 1600 (on a busy machine, most frames; never with the rasteriser on the
+    // calling thread); apart, tens of milliseconds, and the threads fill the scene while the UI
+    // is sent.
+    glFlush();
     DrawUi();
     if (frame % 60 == 0) {
         SweepMeshes();
@@ -360,6 +371,7 @@ bool GlRenderer::BeginView(const Camera& camera) {
 
 void GlRenderer::DrawCamera(Camera& camera) {
     if (!BeginView(camera)) return;
+    HideSceneUnderUi(camera);
 
     const Transform& ct = camera.transform();
     const Matrix4 view = Matrix4::View(ct.position(), ct.rotation());
@@ -496,7 +508,50 @@ void GlRenderer::QueueSprite(const SpriteRenderer& r) {
     }
 }
 
-void GlRenderer::DrawUi() {
+namespace {
+
+// Pixels whose centres lie on or inside `r`: where a primitive bounded by `r` can write. A pixel
+// whose centre is on an edge may or may not be written; every pixel written lies in this box.
+GlRenderer::PixelBox Touched(const Rect& r) {
+    return {static_cast<int>(std::floor(r.xMin() - 0.5f)) + 1, static_cast<int>(std::floor(r.yMin() - 0.5f)) + 1,
+            static_cast<int>(std::ceil(r.xMax() - 0.5f)) + 1, static_cast<int>(std::ceil(r.yMax() - 0.5f)) + 1};
+}
+
+// Pixels whose centres lie strictly inside `r`: a rectangle filling `r` writes every one of them.
+GlRenderer::PixelBox Filled(const Rect& r) {
+    return {static_cast<int>(std::floor(r.xMin() - 0.5f)) + 1, static_cast<int>(std::floor(r.yMin() - 0.5f)) + 1,
+            static_cast<int>(std::ceil(r.xMax() - 0.5f)), static_cast<int>(std::ceil(r.yMax() - 0.5f))};
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    // Touching counts: a pixel centre on a shared edge belongs to one of the two, and which one
+    // is the rasteriser's business.
+    return a.xMin() <= b.xMax() && b.xMin() <= a.xMax() && a.yMin() <= b.yMax() && b.yMin() <= a.yMax();
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+    const float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+Rect ToRect(const GlRenderer::PixelBox& p) {
+    return {static_cast<float>(p.x0), static_cast<float>(p.y0), static_cast<float>(p.x1 - p.x0), static_cast<float>(p.y1 - p.y0)};
+}
+
+// A rectangle cut into pieces is worth it only while they stay few.
+constexpr size_t kMaxPieces = 24;
+constexpr double kMinHoleShare = 1.0 / 64;
+// Scene occluders: the UI's largest opaque rectangles, each at least this share of the screen.
+constexpr size_t kMaxSceneOccluders = 4;
+constexpr float kMinSceneOccluderShare = 0.02f;
+
+}  // namespace
+
+void GlRenderer::GatherUi() {
+    uiVertices.clear();
+    uiItems.clear();
+    uiOccluders.clear();
     Runtime& rt = Runtime::Current();
     std::vector<Canvas*> canvases;
     for (Canvas* c : rt.FindObjectsOfType<Canvas>())
@@ -507,106 +562,120 @@ void GlRenderer::DrawUi() {
     const std::vector<Graphic*> graphics = rt.FindObjectsOfType<Graphic>();
     // The focused field's caret and composition go over its label.
     const InputField* editing = UISystem::Get().focusedField.Get();
-
-    glViewport(0, 0, Screen::width(), Screen::height());
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    uiShader.Use();
-    glUniform2f(uiShader.Uniform("uScreen"), static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
-    glUniform1i(uiShader.Uniform("uTexture"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(uiVao);
-    uiBatch.clear();
-    uiBatchTexture = whiteTexture;
-    uiClip.reset();
-    glDisable(GL_SCISSOR_TEST);
     // Each graphic's canvas is looked up once a frame (a walk up its parents), in hierarchy order.
     std::vector<std::pair<Canvas*, Graphic*>> drawn;
     drawn.reserve(graphics.size());
     for (Graphic* g : graphics)
         if (g->enabled)
             if (Canvas* c = g->canvas()) drawn.emplace_back(c, g);
+    RectMask2D::Clips clips;
     for (Canvas* canvas : canvases) {
         const float scale = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
         for (const auto& [on, g] : drawn) {
             if (on != canvas) continue;
-            const std::optional<Rect> clip = RectMask2D::ClipRectOf(*g->gameObject());
+            const std::optional<Rect> clip = clips.Of(*g->gameObject());
             if (clip && (clip->width <= 0 || clip->height <= 0)) continue;  // masked away
-            SetClip(clip);
+            gatherClip.reset();
+            if (clip) {
+                // Whole pixels that the rectangle covers at least half of, as the rasteriser fills them.
+                const int x0 = static_cast<int>(std::lround(clip->xMin())), y0 = static_cast<int>(std::lround(clip->yMin()));
+                const int x1 = static_cast<int>(std::lround(clip->xMax())), y1 = static_cast<int>(std::lround(clip->yMax()));
+                gatherClip = PixelBox{x0, y0, std::max(x0, x1), std::max(y0, y1)};
+            }
             if (auto* label = dynamic_cast<Text*>(g)) {
-                DrawText(*label, scale);
-                if (editing && editing->textComponent.Get() == label) DrawEditing(*editing, scale);
+                GatherText(*label, scale);
+                if (editing && editing->textComponent.Get() == label) GatherEditing(*editing, scale);
             } else {
-                DrawGraphic(*g, scale);
+                GatherGraphic(*g, scale);
             }
         }
     }
-    FlushUi(uiBatchTexture);
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_DEPTH_TEST);
 }
 
-void GlRenderer::SetClip(const std::optional<Rect>& clip) {
-    if (clip == uiClip) return;
-    FlushUi(uiBatchTexture);
-    uiClip = clip;
-    if (!clip) {
-        glDisable(GL_SCISSOR_TEST);
+void GlRenderer::EndItem(GLuint texture, size_t first) {
+    const size_t end = uiVertices.size();
+    if (end == first) return;
+    UiItem item;
+    item.texture = texture;
+    item.clip = gatherClip;
+    item.first = static_cast<uint32_t>(first);
+    item.count = static_cast<uint32_t>(end - first);
+    float x0 = uiVertices[first].x, y0 = uiVertices[first].y, x1 = x0, y1 = y0;
+    bool opaque = texture == whiteTexture;
+    for (size_t i = first; i < end; ++i) {
+        const UiVertex& v = uiVertices[i];
+        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        // Over 1 the output is clamped to 1, so it still replaces what is under it.
+        opaque = opaque && v.a >= 1;
+    }
+    const Rect shape{x0, y0, x1 - x0, y1 - y0};
+    item.bounds = item.clip ? Intersect(shape, ToRect(*item.clip)) : shape;
+    if (item.bounds.width <= 0 || item.bounds.height <= 0) {
+        // Outside its mask, or no area at all: nothing to draw.
+        uiVertices.resize(first);
         return;
     }
-    // Whole pixels that the rectangle covers at least half of, as the rasteriser fills them.
-    const GLint x0 = static_cast<GLint>(std::lround(clip->xMin())), y0 = static_cast<GLint>(std::lround(clip->yMin()));
-    const GLint x1 = static_cast<GLint>(std::lround(clip->xMax())), y1 = static_cast<GLint>(std::lround(clip->yMax()));
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    item.flatRect = texture == whiteTexture && IsFlatRect(first, shape);
+    item.opaque = opaque;
+    uiItems.push_back(item);
 }
 
-void GlRenderer::FlushUi(GLuint texture) {
-    if (!uiBatch.empty()) {
-        glBindTexture(GL_TEXTURE_2D, uiBatchTexture);
-        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiBatch.size() * sizeof(UiVertex)), uiBatch.data(),
-                     GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiBatch.size()));
-        uiBatch.clear();
+bool GlRenderer::IsFlatRect(size_t first, const Rect& shape) const {
+    // Two triangles that split the rectangle along a diagonal, in one colour.
+    if (uiVertices.size() - first != 6 || shape.width <= 0 || shape.height <= 0) return false;
+    const UiVertex& c0 = uiVertices[first];
+    int missing[2] = {0, 0};
+    for (int t = 0; t < 2; ++t) {
+        unsigned corners = 0;
+        for (int k = 0; k < 3; ++k) {
+            const UiVertex& v = uiVertices[first + static_cast<size_t>(t * 3 + k)];
+            if (v.r != c0.r || v.g != c0.g || v.b != c0.b || v.a != c0.a) return false;
+            const bool left = v.x == shape.xMin(), right = v.x == shape.xMax();
+            const bool bottom = v.y == shape.yMin(), top = v.y == shape.yMax();
+            if (!(left || right) || !(bottom || top)) return false;
+            // Corners counter-clockwise from the bottom left: 0, 1, 2, 3.
+            corners |= 1u << (bottom ? (left ? 0 : 1) : (left ? 3 : 2));
+        }
+        if (__builtin_popcount(corners) != 3) return false;
+        missing[t] = __builtin_ctz(~corners & 0xfu);
     }
-    uiBatchTexture = texture;
+    return (missing[0] + 2) % 4 == missing[1];
 }
 
-void GlRenderer::DrawGraphic(Graphic& graphic, float scale) {
+void GlRenderer::GatherGraphic(Graphic& graphic, float scale) {
     const VertexHelper& vh = graphic.Mesh();
     if (vh.currentIndexCount() == 0) return;
     Color tint = graphic.DrawTint();
     GLuint texture = whiteTexture;
     if (auto* image = dynamic_cast<Image*>(&graphic); image && image->sprite) {
-        if (!image->sprite->imagePath.empty() && TextureOf(image->sprite->imagePath).id)
-            texture = TextureOf(image->sprite->imagePath).id;
+        const GLuint picture = image->sprite->imagePath.empty() ? 0 : TextureOf(image->sprite->imagePath).id;
+        if (picture)
+            texture = picture;
         else
             tint = Multiply(tint, FromRgba(image->sprite->rgba));
     }
     if (tint.a <= 0) return;
-    if (texture != uiBatchTexture) FlushUi(texture);
+    const size_t first = uiVertices.size();
     const auto& verts = vh.Vertices();
     for (int i : vh.Indices()) {
         if (i < 0 || i >= vh.currentVertCount()) continue;
         const UIVertex& v = verts[static_cast<size_t>(i)];
         const Color c = Multiply(v.color, tint);
         // Canvas uv has v = 0 at the bottom; pictures are stored top row first.
-        uiBatch.push_back({v.position.x * scale, v.position.y * scale, c.r, c.g, c.b, c.a, v.uv.x, 1 - v.uv.y});
+        uiVertices.push_back({v.position.x * scale, v.position.y * scale, c.r, c.g, c.b, c.a, v.uv.x, 1 - v.uv.y});
     }
+    EndItem(texture, first);
 }
 
-void GlRenderer::QueueQuad(Rect r, Color c) {
-    if (whiteTexture != uiBatchTexture) FlushUi(whiteTexture);
+void GlRenderer::PushRect(Rect r, Color c) {
     const UiVertex q[4] = {{r.xMin(), r.yMin(), c.r, c.g, c.b, c.a, 0, 1},
                            {r.xMax(), r.yMin(), c.r, c.g, c.b, c.a, 1, 1},
                            {r.xMax(), r.yMax(), c.r, c.g, c.b, c.a, 1, 0},
                            {r.xMin(), r.yMax(), c.r, c.g, c.b, c.a, 0, 0}};
-    for (int i : {0, 1, 2, 0, 2, 3}) uiBatch.push_back(q[i]);
+    for (int i : {0, 1, 2, 0, 2, 3}) uiVertices.push_back(q[i]);
 }
 
-void GlRenderer::DrawText(Text& label, float scale) {
+void GlRenderer::GatherText(Text& label, float scale) {
     RectTransform* rect = label.rectTransform();
     if (!rect || label.text.empty()) return;
     const Color c = label.DrawnColor();
@@ -622,16 +691,13 @@ void GlRenderer::DrawText(Text& label, float scale) {
         // Whole pixels keep the glyphs sharp.
         const float x = std::round(r.x + line.x * scale);
         const float y = std::round(r.yMax() - line.top * scale - h);
-        if (drawn->texture != uiBatchTexture) FlushUi(drawn->texture);
-        const UiVertex q[4] = {{x, y, c.r, c.g, c.b, c.a, 0, 1},
-                               {x + w, y, c.r, c.g, c.b, c.a, 1, 1},
-                               {x + w, y + h, c.r, c.g, c.b, c.a, 1, 0},
-                               {x, y + h, c.r, c.g, c.b, c.a, 0, 0}};
-        for (int i : {0, 1, 2, 0, 2, 3}) uiBatch.push_back(q[i]);
+        const size_t first = uiVertices.size();
+        PushRect({x, y, w, h}, c);
+        EndItem(drawn->texture, first);
     }
 }
 
-void GlRenderer::DrawEditing(const InputField& field, float scale) {
+void GlRenderer::GatherEditing(const InputField& field, float scale) {
     const Text* label = field.textComponent.Get();
     if (!label) return;
     const float alpha = label->DrawnColor().a;
@@ -641,15 +707,230 @@ void GlRenderer::DrawEditing(const InputField& field, float scale) {
         c.a *= alpha;
         Rect u = toScreen(*underline);
         u.height = std::max(1.0f, u.height);
-        QueueQuad(u, c);
+        const size_t first = uiVertices.size();
+        PushRect(u, c);
+        EndItem(whiteTexture, first);
     }
     if (auto caret = field.CaretRect()) {
         Color c = field.caretColor;
         c.a *= alpha;
         Rect k = toScreen(*caret);
         k.width = std::max(1.0f, k.width);
-        QueueQuad(k, c);
+        const size_t first = uiVertices.size();
+        PushRect(k, c);
+        EndItem(whiteTexture, first);
     }
+}
+
+bool GlRenderer::Cut(const Rect& r, std::vector<Rect>& pieces) {
+    // The holes that take most of the rectangle first; those taking little of it would only
+    // split it into many small pieces.
+    const double area = static_cast<double>(r.width) * r.height;
+    holes.clear();
+    for (const PixelBox& o : uiOccluders) {
+        const Rect hole = Intersect(r, ToRect(o));
+        const double taken = static_cast<double>(hole.width) * hole.height;
+        if (taken >= area * kMinHoleShare) holes.push_back({taken, ToRect(o)});
+    }
+    if (holes.empty()) return false;
+    std::stable_sort(holes.begin(), holes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    pieces.assign(1, r);
+    std::vector<Rect> next;
+    for (const auto& [taken, hole] : holes) {
+        next.clear();
+        for (const Rect& p : pieces) {
+            if (!(p.xMin() < hole.xMax() && hole.xMin() < p.xMax() && p.yMin() < hole.yMax() && hole.yMin() < p.yMax())) {
+                next.push_back(p);
+                continue;
+            }
+            // What of p lies below, above, left and right of the hole.
+            const float y0 = std::max(p.yMin(), hole.yMin()), y1 = std::min(p.yMax(), hole.yMax());
+            if (p.yMin() < hole.yMin()) next.push_back(Rect::MinMax({p.xMin(), p.yMin()}, {p.xMax(), hole.yMin()}));
+            if (hole.yMax() < p.yMax()) next.push_back(Rect::MinMax({p.xMin(), hole.yMax()}, {p.xMax(), p.yMax()}));
+            if (p.xMin() < hole.xMin()) next.push_back(Rect::MinMax({p.xMin(), y0}, {hole.xMin(), y1}));
+            if (hole.xMax() < p.xMax()) next.push_back(Rect::MinMax({hole.xMax(), y0}, {p.xMax(), y1}));
+        }
+        if (next.size() <= kMaxPieces) pieces.swap(next);
+    }
+    return true;
+}
+
+void GlRenderer::HideCoveredUi() {
+    // From the top down: what lies wholly under a later opaque rectangle is dropped, a flat
+    // rectangle partly under one is cut down to what shows, and each opaque rectangle then hides
+    // what comes before it.
+    std::vector<Rect> pieces;
+    for (size_t n = uiItems.size(); n-- > 0;) {
+        UiItem& item = uiItems[n];
+        const PixelBox touched = Touched(item.bounds);
+        bool hidden = false;
+        for (const PixelBox& o : uiOccluders)
+            if (o.Contains(touched)) {
+                hidden = true;
+                break;
+            }
+        if (hidden) {
+            item.count = 0;
+            continue;
+        }
+        if (item.flatRect && Cut(item.bounds, pieces)) {
+            if (pieces.empty()) {
+                item.count = 0;
+                continue;
+            }
+            // The pieces lie inside the mask already, so they need no scissor.
+            const UiVertex v = uiVertices[item.first];
+            const size_t first = uiVertices.size();
+            for (const Rect& p : pieces) PushRect(p, {v.r, v.g, v.b, v.a});
+            item.first = static_cast<uint32_t>(first);
+            item.count = static_cast<uint32_t>(uiVertices.size() - first);
+            item.clip.reset();
+        }
+        if (item.opaque && item.flatRect) {
+            const PixelBox filled = Filled(item.bounds);
+            if (filled.x0 < filled.x1 && filled.y0 < filled.y1) uiOccluders.push_back(filled);
+        }
+    }
+}
+
+void GlRenderer::OrderUi() {
+    // Items that share no pixel may be drawn in either order. An item's layer is one above the
+    // highest of the earlier items it overlaps, so items of one layer never overlap; drawn layer
+    // by layer, each layer's items grouped by texture, mask and blending, the picture is the
+    // same with a draw per group instead of a draw per item.
+    std::vector<UiItem*> live;
+    live.reserve(uiItems.size());
+    for (UiItem& item : uiItems)
+        if (item.count > 0) live.push_back(&item);
+    for (size_t i = 0; i < live.size(); ++i) {
+        int layer = 0;
+        for (size_t j = 0; j < i; ++j)
+            if (live[j]->layer >= layer && Overlap(live[i]->bounds, live[j]->bounds)) layer = live[j]->layer + 1;
+        live[i]->layer = layer;
+    }
+    auto clipKey = [](const std::optional<PixelBox>& c) {
+        return c ? std::array<int, 5>{1, c->x0, c->y0, c->x1, c->y1} : std::array<int, 5>{0, 0, 0, 0, 0};
+    };
+    std::stable_sort(live.begin(), live.end(), [&](const UiItem* a, const UiItem* b) {
+        if (a->layer != b->layer) return a->layer < b->layer;
+        if (a->opaque != b->opaque) return a->opaque > b->opaque;
+        if (a->texture != b->texture) return a->texture < b->texture;
+        return clipKey(a->clip) < clipKey(b->clip);
+    });
+    uiDrawn.clear();
+    uiRuns.clear();
+    for (const UiItem* item : live) {
+        const auto first = static_cast<GLint>(uiDrawn.size());
+        uiDrawn.insert(uiDrawn.end(), uiVertices.begin() + item->first, uiVertices.begin() + item->first + item->count);
+        UiRun* last = uiRuns.empty() ? nullptr : &uiRuns.back();
+        if (last && last->texture == item->texture && last->opaque == item->opaque && last->clip == item->clip) {
+            last->count += static_cast<GLsizei>(item->count);
+        } else {
+            uiRuns.push_back({item->texture, item->clip, item->opaque, first, static_cast<GLsizei>(item->count)});
+        }
+    }
+}
+
+void GlRenderer::HideSceneUnderUi(const Camera& camera) {
+    // The UI's large opaque rectangles go into the depth buffer at the nearest depth, so that
+    // the scene's fragments under them fail the depth test before they are shaded. A fragment
+    // at the very near plane still passes; the rectangle drawn over it later hides it anyway.
+    occluderVertices.clear();
+    const Rect view = camera.pixelRect();
+    for (const PixelBox& o : sceneOccluders)
+        if (Overlap(ToRect(o), view)) {
+            std::swap(occluderVertices, uiVertices);
+            PushRect(ToRect(o), Color::white());
+            std::swap(occluderVertices, uiVertices);
+        }
+    if (occluderVertices.empty()) return;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    uiShader.Use();
+    glUniform2f(uiShader.Uniform("uScreen"), static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    glUniform1i(uiShader.Uniform("uTexture"), 0);
+    glViewport(0, 0, Screen::width(), Screen::height());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glBindVertexArray(uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(occluderVertices.size() * sizeof(UiVertex)),
+                 occluderVertices.data(), GL_STREAM_DRAW);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glDepthMask(GL_TRUE);
+    glDepthRange(0, 0);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(occluderVertices.size()));
+    glDepthRange(0, 1);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    // NOTE: apart from the scene, as the UI is (see Draw): binned with it, the same frames took
+    // over a second.
+    glFlush();
+}
+
+void GlRenderer::PickSceneOccluders() {
+    sceneOccluders.clear();
+    const float screen = static_cast<float>(Screen::width()) * static_cast<float>(Screen::height());
+    for (const PixelBox& o : uiOccluders)
+        if (static_cast<float>(o.area()) >= kMinSceneOccluderShare * screen) sceneOccluders.push_back(o);
+    std::stable_sort(sceneOccluders.begin(), sceneOccluders.end(),
+                     [](const PixelBox& a, const PixelBox& b) { return a.area() > b.area(); });
+    // One inside another hides nothing more (a panel's frame, its page, its list).
+    std::vector<PixelBox> kept;
+    for (const PixelBox& o : sceneOccluders) {
+        bool inside = false;
+        for (const PixelBox& k : kept) inside = inside || k.Contains(o);
+        if (!inside && kept.size() < kMaxSceneOccluders) kept.push_back(o);
+    }
+    sceneOccluders.swap(kept);
+}
+
+void GlRenderer::DrawUi() {
+    if (uiRuns.empty()) return;
+    glViewport(0, 0, Screen::width(), Screen::height());
+    glDisable(GL_DEPTH_TEST);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    uiShader.Use();
+    glUniform2f(uiShader.Uniform("uScreen"), static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    glUniform1i(uiShader.Uniform("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao);
+    // One upload a frame; the draws take their ranges of it.
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiDrawn.size() * sizeof(UiVertex)), uiDrawn.data(), GL_STREAM_DRAW);
+    std::optional<PixelBox> scissor;
+    glDisable(GL_SCISSOR_TEST);
+    bool blending = true;
+    glEnable(GL_BLEND);
+    GLuint bound = 0;
+    for (const UiRun& run : uiRuns) {
+        if (run.clip != scissor) {
+            scissor = run.clip;
+            if (scissor) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(scissor->x0, scissor->y0, scissor->x1 - scissor->x0, scissor->y1 - scissor->y0);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+        }
+        // Alpha 1 replaces what is under it, blended or not; unblended is cheaper to fill.
+        if (run.opaque == blending) {
+            blending = !run.opaque;
+            if (blending) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+        }
+        if (run.texture != bound) {
+            bound = run.texture;
+            glBindTexture(GL_TEXTURE_2D, bound);
+        }
+        glDrawArrays(GL_TRIANGLES, run.first, run.count);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
 }
 
 }  // namespace Engine

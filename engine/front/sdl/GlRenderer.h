@@ -7,13 +7,23 @@
 // tint and canvas-group alpha, clipped by scissor to their RectMask2Ds, text line by line as the
 // UI layer lays it out, and the focused input field's caret and composition underline. Needs a current GL context for its whole
 // life; Screen's size must be the drawable's size in pixels.
+//
+// The picture is as if every graphic were drawn in that order, but llvmpipe fills it faster: the
+// UI is gathered before the cameras draw; what lies outside its masks or wholly under a later
+// opaque rectangle (one colour, alpha 1, untextured) is left out and flat rectangles partly under
+// one are cut to what shows; what remains is drawn in a few draws of one vertex upload, grouped
+// by texture, mask and blending where the order does not matter (items that share no pixel),
+// opaque groups unblended. The largest opaque rectangles go into the depth buffer first, so the
+// scene under an open window is not shaded.
 #include <epoxy/gl.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Result.h"
@@ -43,6 +53,14 @@ public:
 
     // One picture of the current runtime into the bound framebuffer.
     void Draw();
+
+    // Whole pixels [x0, x1) x [y0, y1), screen coordinates.
+    struct PixelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Contains(const PixelBox& o) const { return x0 <= o.x0 && y0 <= o.y0 && o.x1 <= x1 && o.y1 <= y1; }
+        long area() const { return static_cast<long>(x1 - x0) * (y1 - y0); }
+        bool operator==(const PixelBox&) const = default;
+    };
 
 private:
     explicit GlRenderer(const std::optional<FontFile>& font) : text(font ? font->path : "", font ? font->face : 0) {}
@@ -75,13 +93,24 @@ private:
     void QueueSprite(const SpriteRenderer& renderer);
     void FlushSprites(GLuint nextTexture);
     void DrawSpriteRuns();
+    // The UI of a frame: gathered before the cameras draw (every canvas's graphics, text lines
+    // and caret as items of triangles), cut down to what shows, ordered into few draws, and drawn
+    // over the cameras' pictures.
+    void GatherUi();
+    void GatherGraphic(Graphic& graphic, float scale);
+    void GatherText(Text& label, float scale);
+    void GatherEditing(const InputField& field, float scale);  // caret and composition underline
+    void PushRect(Rect r, Color c);  // screen pixels, flat
+    void EndItem(GLuint texture, size_t firstVertex);  // the vertices from firstVertex on, as one item
+    bool IsFlatRect(size_t firstVertex, const Rect& shape) const;
+    void HideCoveredUi();
+    // `r` less the later opaque rectangles that take much of it, as a few rectangles; false when
+    // none does.
+    bool Cut(const Rect& r, std::vector<Rect>& pieces);
+    void PickSceneOccluders();
+    void OrderUi();
+    void HideSceneUnderUi(const Camera& camera);
     void DrawUi();
-    void DrawGraphic(Graphic& graphic, float scale);
-    void DrawText(Text& label, float scale);
-    void DrawEditing(const InputField& field, float scale);  // caret and composition underline
-    void QueueQuad(Rect r, Color c);  // screen pixels, flat
-    void SetClip(const std::optional<Rect>& clip);  // flushes when the scissor changes
-    void FlushUi(GLuint texture);
     const GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
     const Texture& TextureOf(const std::string& path);
     void SweepMeshes();
@@ -91,7 +120,7 @@ private:
     GLuint uiVao = 0, uiVbo = 0;
     GLuint whiteTexture = 0;
     std::map<const Mesh*, GpuMesh> meshes;
-    std::map<std::string, Texture> textures;  // by image path
+    std::unordered_map<std::string, Texture> textures;  // by image path
     TextCache text;
     GLuint instanceVbo = 0;  // per-instance data of the mesh being drawn
     std::map<const Mesh*, std::vector<float>> instances;  // the frame's placements by mesh, collected once
@@ -118,9 +147,32 @@ private:
         float lightColors[kMaxLights * 3] = {};      // colour times intensity
         std::vector<QueuedSprite> sprites;  // with a picture, in registration order until sorted
     } scene;
-    std::vector<UiVertex> uiBatch;
-    GLuint uiBatchTexture = 0;
-    std::optional<Rect> uiClip;  // the scissor of the batch being gathered; none: off
+    // One graphic, text line or caret as the UI draws it.
+    struct UiItem {
+        GLuint texture = 0;
+        std::optional<PixelBox> clip;  // the scissor of its masks; none: not masked
+        Rect bounds;                   // screen pixels its triangles cover, inside clip
+        bool opaque = false;           // untextured and alpha 1 throughout: it replaces what is under it
+        bool flatRect = false;         // untextured, one colour, two triangles filling bounds' rectangle
+        uint32_t first = 0, count = 0; // its vertices in uiVertices; count 0: not drawn
+        int layer = 0;
+    };
+    struct UiRun {
+        GLuint texture;
+        std::optional<PixelBox> clip;
+        bool opaque;  // drawn without blending
+        GLint first;
+        GLsizei count;
+    };
+    std::vector<UiVertex> uiVertices;   // the items' triangles, as gathered
+    std::vector<UiItem> uiItems;        // in drawing order
+    std::optional<PixelBox> gatherClip; // the mask of the graphic being gathered
+    std::vector<PixelBox> uiOccluders;  // pixels the UI's opaque rectangles fill
+    std::vector<PixelBox> sceneOccluders;  // the largest of them, kept out of the scene's shading
+    std::vector<UiVertex> occluderVertices;
+    std::vector<std::pair<double, Rect>> holes;  // Cut's, by the area they take
+    std::vector<UiVertex> uiDrawn;      // the items' triangles in the order drawn, uploaded at once
+    std::vector<UiRun> uiRuns;
     long frame = 0;
 };
 
