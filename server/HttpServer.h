@@ -1,22 +1,17 @@
 #pragma once
-// velbrook-server over HTTP/1.1 (keep-alive, optional TLS): opens the store, binds, serves the
-// Api under the base path, and writes one log line per request (method, path, status,
-// milliseconds; never the query string, which carries log-in passwords, nor any header).
-#include <atomic>
+// velbrook-server over HTTP/1.1 (keep-alive, pipelining, optional TLS): opens the store, binds,
+// serves the Api under the base path, and writes one log line per request (method, path, status,
+// milliseconds; never the query string, which carries log-in passwords, nor any header or body).
+//
+// Event-driven: a few I/O threads serve every connection's reads, writes and deadlines; the
+// requests themselves run on a pool of worker threads, so a slow database call holds a worker,
+// never a socket thread. docs/server.md ("Connections") describes the limits and the stop.
 #include <memory>
-#include <string>
 
 #include "engine/core/Result.h"
 #include "server/ServerSettings.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace VelbrookServer {
-
-class Api;
-class Store;
 
 class HttpServer {
 public:
@@ -25,27 +20,24 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // Opens the database and binds the socket. Returns the bound port (settings.port, or the one
-    // chosen when it is 0).
+    // Opens the database, binds the socket and starts listening (connections wait in the backlog
+    // until Run()). Returns the bound port (settings.port, or the one chosen when it is 0).
     Engine::Result<int> Open();
 
     // Serves until Stop(); call after Open(). Returns false when the server could not run.
     bool Run();
 
-    // Thread-safe, also before Run(). Stops accepting; requests in flight are finished and
-    // answered, then Run() returns.
+    // Thread-safe, also before Run(). Stops accepting and closes idle connections at once;
+    // requests already arriving or in flight are answered (with "Connection: close") for up to
+    // settings.stopGraceSeconds, then every connection still open is closed and Run() returns.
     void Stop();
 
-    const ServerSettings& Settings() const { return settings; }
+    const ServerSettings& Settings() const;
+
+    class Impl;
 
 private:
-    ServerSettings settings;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<Api> api;
-    std::unique_ptr<httplib::Server> http;
-    std::atomic<bool> stopRequested{false};
-    std::atomic<bool> runEntered{false};
-    std::atomic<bool> runReturned{false};
+    std::unique_ptr<Impl> impl;
 };
 
 }  // namespace VelbrookServer

@@ -29,10 +29,6 @@ struct ServerSettings {
     size_t maxPlayerNameChars = 64;   // "PlayerName", in Unicode code points
     size_t maxUsernameChars = 128;
     size_t maxPasswordBytes = 256;
-    int readTimeoutSeconds = 10;      // per read of a request from the socket
-    int writeTimeoutSeconds = 10;
-    int keepAliveTimeoutSeconds = 5;  // idle time before a kept-alive connection is closed
-    size_t keepAliveMaxRequests = 100000;
     // Sign-ups and log-ins per client address: a bucket of authBurst that refills at
     // authPerMinute. Counted by each process on its own.
     double authPerMinute = 30;
@@ -61,10 +57,22 @@ struct ServerSettings {
     // reverse proxies in front of the server. From any other peer the header is ignored.
     std::vector<std::string> trustedProxies;
 
-    // Worker threads. A kept-alive connection holds one thread while it is open, so this bounds
-    // the number of concurrently served connections; more wait in the accept queue. It is also
-    // the bound of SQLite's read connections (a thread uses one at a time).
-    int threads = 128;
+    // The HTTP layer (docs/server.md, "Connections"). Times are in seconds.
+    int ioThreads = 0;  // threads reading and writing sockets; 0: one per core, at most 8
+    // Threads that run requests through the Api (where the database calls block). Connections
+    // are not tied to them: a request waits in a queue until one is free. Also the bound of
+    // SQLite's read connections (a thread uses one at a time).
+    int threads = 32;
+    size_t maxConnections = 10000;            // open at once, in all (a further one gets 503)
+    size_t maxConnectionsPerAddress = 256;    // open at once from one client address
+    int listenBacklog = 4096;                 // the kernel caps it at net.core.somaxconn
+    size_t maxHeaderBytes = 8 * 1024;         // request line and header fields (431 beyond)
+    double headTimeoutSeconds = 10;   // a request's head, from its first byte (a new connection: from the accept)
+    double bodyTimeoutSeconds = 30;   // its body, from the end of the head
+    double idleTimeoutSeconds = 30;   // a kept-alive connection between requests
+    double writeTimeoutSeconds = 10;  // a response, for a client that does not read it
+    double stopGraceSeconds = 3;      // on Stop(), for requests in flight; the rest are closed then
+
     int databaseConnections = 16;  // PostgreSQL pool size
 
     // One line per request on stderr.
