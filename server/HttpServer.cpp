@@ -41,9 +41,10 @@ using TlsStream = asio::ssl::stream<Socket>;
 // Unparsed bytes a connection may hold: a head up to maxHeaderBytes, a chunk-size line, or the
 // start of pipelined requests. Body bytes move into the request as they are parsed.
 constexpr size_t kBufferBytes = 64 * 1024;
-// After an error answer, how long the rest of what the client sends is read and dropped, so
-// that its unread data does not reset the connection before it has read the answer.
+// After a last answer, how long and how much of what the client still sends is read and dropped,
+// so that its unread data does not reset the connection before it has read the answer.
 constexpr double kLingerSeconds = 1;
+constexpr size_t kLingerBytes = 1024 * 1024;
 // Over this many, the refused-connection and accept-failure counts are logged once per period.
 constexpr int64_t kReportPeriodMs = 10'000;
 // Files the process needs besides client sockets: the database's (SQLite keeps two per
@@ -55,13 +56,13 @@ int64_t NowMs() {
         .count();
 }
 
-// A log field cannot end the line or carry a terminal escape: every byte outside printable
-// ASCII, and the backslash, is written as \xNN.
+// A log field cannot end the line, split into two fields or carry a terminal escape: every byte
+// outside printable ASCII, the space and the backslash are written as \xNN.
 std::string ForLog(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
+        if (c > 0x20 && c < 0x7f && c != '\\') {
             out += static_cast<char>(c);
         } else {
             char escaped[5];
@@ -149,6 +150,9 @@ public:
     void OnAccept(const ErrorCode& ec, Socket socket);
     void BeginStop();
     void Sweep();
+    // The sessions open now. Each one's destructor takes registryMutex, so the copies must be
+    // dropped outside it.
+    std::vector<std::shared_ptr<SessionBase>> Live();
     // Under registryMutex.
     bool Admits(const std::string& address) const;
 
@@ -286,9 +290,18 @@ private:
             beast::error_code ec;
             size_t used = parser->put(buffer.data(), ec);
             buffer.consume(used);
+            // The head may end in the same call that finds the body too large.
+            if (phase == Phase::Head && parser->is_header_done()) {
+                OnHead();
+                // A transfer coding other than chunked leaves the body's end unknown; a proxy in
+                // front may read it otherwise, so the stream is not trusted past this request.
+                if (!parser->chunked() && parser->get().count(http::field::transfer_encoding))
+                    return Refuse(http::error::bad_transfer_encoding);
+                if ((!ec || ec == http::error::need_more) && !parser->is_done() && ExpectsContinue())
+                    return WriteContinue();
+            }
             if (ec == http::error::need_more) return ReadSome();
             if (ec) return Refuse(ec);
-            if (phase == Phase::Head && parser->is_header_done() && !OnHead()) return;
             if (parser->is_done()) return Dispatch();
             if (used == 0) return ReadSome();
         }
@@ -313,28 +326,38 @@ private:
         Parse();
     }
 
-    // The head is in. Returns false when parsing resumes later (after "100 Continue").
-    bool OnHead() {
-        const auto& req = parser->get();
+    void OnHead() {
         phase = Phase::Body;
         started = std::chrono::steady_clock::now();
+        NoteTarget();
+        if (!parser->is_done()) SetDeadline(server.settings.bodyTimeoutSeconds);
+    }
+
+    // The request line is in (the parser has it once the line is parsed, before the fields).
+    void NoteTarget() {
+        const auto& req = parser->get();
         std::string_view target = req.target();
         size_t question = target.find('?');
         path = Decode(target.substr(0, question), false);
         query = question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
         logMethod = ForLog(req.method_string());
         logPath = ForLog(path);
-        if (parser->is_done()) return true;
-        SetDeadline(server.settings.bodyTimeoutSeconds);
+    }
+
+    bool ExpectsContinue() const {
+        const auto& req = parser->get();
         auto expect = req.find(http::field::expect);
-        if (expect == req.end() || !beast::iequals(expect->value(), "100-continue")) return true;
+        return expect != req.end() && beast::iequals(expect->value(), "100-continue");
+    }
+
+    // The client waits for this before it sends the body.
+    void WriteContinue() {
         static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
         asio::async_write(stream, asio::buffer(kContinue), [self = Self()](const ErrorCode& ec, size_t) {
             if (self->phase == Phase::Closed) return;
             if (ec) return self->Close();
             self->Parse();
         });
-        return false;
     }
 
     void Dispatch() {
@@ -408,7 +431,10 @@ private:
 
     // A request that cannot be read to its end: answered, and the connection closed.
     void Refuse(const beast::error_code& ec) {
-        if (!parser->is_header_done()) started = std::chrono::steady_clock::now();
+        if (phase != Phase::Body) {
+            started = std::chrono::steady_clock::now();
+            if (!parser->get().method_string().empty()) NoteTarget();
+        }
         int status = 400;
         std::string body = ErrorBody(-1, "bad request");
         if (ec == http::error::body_limit) {
@@ -433,13 +459,15 @@ private:
             ErrorCode ignored;
             stream.shutdown(tcp::socket::shutdown_send, ignored);
             buffer.clear();
+            lingered = 0;
             Discard();
         }
     }
 
     void Discard() {
-        stream.async_read_some(buffer.prepare(4096), [self = Self()](const ErrorCode& ec, size_t) {
-            if (ec || self->phase == Phase::Closed) return self->Close();
+        stream.async_read_some(buffer.prepare(4096), [self = Self()](const ErrorCode& ec, size_t n) {
+            self->lingered += n;
+            if (ec || self->phase == Phase::Closed || self->lingered > kLingerBytes) return self->Close();
             self->Discard();
         });
     }
@@ -450,6 +478,7 @@ private:
     http::response<http::string_body> response;
     Phase phase = Phase::Idle;
     bool firstRequest = true;
+    size_t lingered = 0;  // bytes dropped after the last answer
     // Of the current request.
     std::string path;  // decoded, without the query
     std::string_view query;  // into the parser's target
@@ -520,6 +549,15 @@ Engine::Result<int> HttpServer::Impl::Open() {
     return port;
 }
 
+std::vector<std::shared_ptr<SessionBase>> HttpServer::Impl::Live() {
+    std::vector<std::shared_ptr<SessionBase>> live;
+    std::lock_guard lock(registryMutex);
+    live.reserve(sessions.size());
+    for (const auto& weak : sessions)
+        if (auto s = weak.lock()) live.push_back(std::move(s));
+    return live;
+}
+
 bool HttpServer::Impl::Admits(const std::string& address) const {
     if (sessions.size() >= connectionCap) return false;
     auto it = perAddress.find(address);
@@ -586,20 +624,14 @@ void HttpServer::Impl::OnAccept(const ErrorCode& ec, Socket socket) {
 void HttpServer::Impl::Sweep() {
     int64_t now = NowMs();
     bool closeAll = stopBegun && now >= graceEndMs;
-    std::vector<std::shared_ptr<SessionBase>> due;
-    bool none = false;
-    {
-        std::lock_guard lock(registryMutex);
-        for (const auto& weak : sessions) {
-            auto s = weak.lock();
-            if (!s) continue;
-            int64_t d = s->deadlineMs.load(std::memory_order_relaxed);
-            if (closeAll || (d != 0 && d <= now)) due.push_back(std::move(s));
-        }
-        none = sessions.empty();
+    std::vector<std::shared_ptr<SessionBase>> live = Live();
+    for (auto& s : live) {
+        int64_t d = s->deadlineMs.load(std::memory_order_relaxed);
+        if (closeAll || (d != 0 && d <= now))
+            asio::post(s->strand, [s, closeAll] { closeAll ? s->Close() : s->Expire(); });
     }
-    for (auto& s : due)
-        asio::post(s->strand, [s, closeAll] { closeAll ? s->Close() : s->Expire(); });
+    bool none = live.empty();
+    live.clear();  // may end a session, which deregisters under the lock
 
     if (now >= nextReportMs) {
         if (uint64_t n = refusedConnections.exchange(0))
@@ -626,9 +658,7 @@ void HttpServer::Impl::BeginStop() {
     ErrorCode ignored;
     acceptor.close(ignored);
     acceptRetryTimer.cancel();
-    std::lock_guard lock(registryMutex);
-    for (const auto& weak : sessions)
-        if (auto s = weak.lock()) asio::post(s->strand, [s] { s->OnStop(); });
+    for (auto& s : Live()) asio::post(s->strand, [s] { s->OnStop(); });
     sweepTimer.cancel();  // the sweep runs at once and then at the stop's pace
 }
 

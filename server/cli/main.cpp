@@ -1,6 +1,7 @@
 // velbrook-server: see --help, and docs/server.md for running a shared server.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,17 @@ Serves the game's backend (users, log-in, presents) over HTTP.
   --base-path PATH     prefix of every route (VELBROOK_BASE_PATH; default /parse)
   --tls-cert FILE      serve HTTPS with this PEM certificate (VELBROOK_TLS_CERT)
   --tls-key FILE       ... and this PEM private key (VELBROOK_TLS_KEY)
-  --threads N          worker threads = connections served at once (VELBROOK_THREADS; 128)
+  --threads N          worker threads running requests (VELBROOK_THREADS; 32)
+  --io-threads N       threads serving the sockets (VELBROOK_IO_THREADS; one per core, at most 8)
+  --max-connections N  open connections in all (VELBROOK_MAX_CONNECTIONS; 10000)
+  --max-connections-per-address N
+                       ... from one client address (VELBROOK_MAX_CONNECTIONS_PER_ADDRESS; 256)
+  --backlog N          connections waiting to be accepted (VELBROOK_BACKLOG; 4096)
+  --head-timeout S     seconds for a request's head (VELBROOK_HEAD_TIMEOUT; 10)
+  --body-timeout S     seconds for its body (VELBROOK_BODY_TIMEOUT; 30)
+  --idle-timeout S     seconds a kept-alive connection may wait (VELBROOK_IDLE_TIMEOUT; 30)
+  --write-timeout S    seconds for a response to be taken (VELBROOK_WRITE_TIMEOUT; 10)
+  --stop-grace S       seconds for requests in flight on a stop (VELBROOK_STOP_GRACE; 3)
   --db-connections N   PostgreSQL pool size (VELBROOK_DB_CONNECTIONS; 16)
   --auth-per-minute N  sign-ups + log-ins per client address per minute (VELBROOK_AUTH_PER_MINUTE; 30)
   --auth-burst N       ... of which at once (VELBROOK_AUTH_BURST; 10)
@@ -51,7 +62,8 @@ Serves the game's backend (users, log-in, presents) over HTTP.
 Values go as --opt VALUE or --opt=VALUE; an option on the command line wins over its variable.
 Secrets given on the command line are visible to other local users in the process list;
 prefer the environment variables for --rest-key and a postgres password.
-On SIGTERM or SIGINT the server stops accepting, finishes the requests in flight and exits 0.
+On SIGTERM or SIGINT the server stops accepting, closes idle connections, answers the requests
+in flight (for up to --stop-grace seconds), closes the rest and exits 0.
 Exit status: 0 after a clean stop, 1 when it cannot open the database or bind, 2 for a bad
 command line.
 )";
@@ -113,6 +125,8 @@ int main(int argc, char** argv) {
     };
     std::string threads, dbConnections, authPerMinute, authBurst, signUps, readInterval, dbTimeout, sessionCache,
         proxies;
+    std::string ioThreads, maxConnections, perAddress, backlog, headTimeout, bodyTimeout, idleTimeout, writeTimeout,
+        stopGrace;
     env("VELBROOK_LISTEN", listen);
     env("VELBROOK_DB", s.database);
     env("VELBROOK_APP_ID", s.appId);
@@ -129,6 +143,15 @@ int main(int argc, char** argv) {
     env("VELBROOK_DB_TIMEOUT", dbTimeout);
     env("VELBROOK_SESSION_CACHE", sessionCache);
     env("VELBROOK_TRUSTED_PROXIES", proxies);
+    env("VELBROOK_IO_THREADS", ioThreads);
+    env("VELBROOK_MAX_CONNECTIONS", maxConnections);
+    env("VELBROOK_MAX_CONNECTIONS_PER_ADDRESS", perAddress);
+    env("VELBROOK_BACKLOG", backlog);
+    env("VELBROOK_HEAD_TIMEOUT", headTimeout);
+    env("VELBROOK_BODY_TIMEOUT", bodyTimeout);
+    env("VELBROOK_IDLE_TIMEOUT", idleTimeout);
+    env("VELBROOK_WRITE_TIMEOUT", writeTimeout);
+    env("VELBROOK_STOP_GRACE", stopGrace);
 
     const std::pair<std::string_view, std::string*> valued[] = {
         {"listen", &listen},
@@ -147,6 +170,15 @@ int main(int argc, char** argv) {
         {"db-timeout", &dbTimeout},
         {"session-cache", &sessionCache},
         {"trusted-proxies", &proxies},
+        {"io-threads", &ioThreads},
+        {"max-connections", &maxConnections},
+        {"max-connections-per-address", &perAddress},
+        {"backlog", &backlog},
+        {"head-timeout", &headTimeout},
+        {"body-timeout", &bodyTimeout},
+        {"idle-timeout", &idleTimeout},
+        {"write-timeout", &writeTimeout},
+        {"stop-grace", &stopGrace},
     };
     std::vector<Engine::OptionSpec> specs = {
         {.name = "help", .shortName = 'h', .takesValue = false},
@@ -193,7 +225,17 @@ int main(int argc, char** argv) {
         !numeric(readInterval, "--read-interval", [&](double v) { s.readIntervalSeconds = v; }, true) ||
         !numeric(dbTimeout, "--db-timeout",
                  [&](double v) { s.databaseTimeoutMs = std::max<int64_t>(1, std::llround(v * 1000)); }) ||
-        !numeric(sessionCache, "--session-cache", [&](double v) { s.sessionCacheSeconds = v; }, true))
+        !numeric(sessionCache, "--session-cache", [&](double v) { s.sessionCacheSeconds = v; }, true) ||
+        !numeric(ioThreads, "--io-threads", [&](double v) { s.ioThreads = static_cast<int>(v); }) ||
+        !numeric(maxConnections, "--max-connections", [&](double v) { s.maxConnections = static_cast<size_t>(v); }) ||
+        !numeric(perAddress, "--max-connections-per-address",
+                 [&](double v) { s.maxConnectionsPerAddress = static_cast<size_t>(v); }) ||
+        !numeric(backlog, "--backlog", [&](double v) { s.listenBacklog = static_cast<int>(std::min(v, 65535.0)); }) ||
+        !numeric(headTimeout, "--head-timeout", [&](double v) { s.headTimeoutSeconds = v; }) ||
+        !numeric(bodyTimeout, "--body-timeout", [&](double v) { s.bodyTimeoutSeconds = v; }) ||
+        !numeric(idleTimeout, "--idle-timeout", [&](double v) { s.idleTimeoutSeconds = v; }) ||
+        !numeric(writeTimeout, "--write-timeout", [&](double v) { s.writeTimeoutSeconds = v; }) ||
+        !numeric(stopGrace, "--stop-grace", [&](double v) { s.stopGraceSeconds = v; }))
         return 2;
     if (std::string bad; !ParseProxies(proxies, s.trustedProxies, bad))
         return UsageError("bad --trusted-proxies entry '" + bad + "' (expected an address or a network like 10.0.0.0/8)");
@@ -201,6 +243,14 @@ int main(int argc, char** argv) {
         return UsageError("--db, --app-id and --rest-key are required");
     while (s.basePath.size() > 1 && s.basePath.back() == '/') s.basePath.pop_back();
     if (s.basePath == "/") s.basePath.clear();
+
+    // Every connection is a file: take all the process may have (the server counts on it in
+    // --max-connections and warns when the limit leaves less room).
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     // Signals are taken by one thread with sigwait, so that no handler runs inside a worker.
     sigset_t stopSignals;
