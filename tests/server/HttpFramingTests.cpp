@@ -62,24 +62,31 @@ TEST_P(Framing, pipelined_requests_are_answered_in_order_however_the_bytes_arriv
         std::thread sender([&] {
             for (size_t at = 0; at < batch.size(); at += piece) c.Send(batch.substr(at, piece));
         });
+        std::vector<RawResponse> got;
+        while (got.size() < 4 * kRecords) {
+            auto r = c.Read();
+            if (!r) break;
+            got.push_back(*r);
+        }
+        sender.join();
+        ASSERT_EQ(got.size(), 4u * kRecords) << "every request answered";
         for (int i = 0; i < kRecords; ++i) {
-            auto before = c.Read();
-            auto counted = c.Read();
-            auto after = c.Read();
-            auto unknown = c.Read();
-            ASSERT_TRUE(before && counted && after && unknown) << "record " << i;
-            json b = json::parse(before->body, nullptr, false), n = json::parse(counted->body, nullptr, false),
-                 a = json::parse(after->body, nullptr, false);
-            EXPECT_EQ(before->status, 200);
+            SCOPED_TRACE("record " + std::to_string(i));
+            const RawResponse& before = got[4 * i];
+            const RawResponse& counted = got[4 * i + 1];
+            const RawResponse& after = got[4 * i + 2];
+            const RawResponse& unknown = got[4 * i + 3];
+            json b = json::parse(before.body, nullptr, false), n = json::parse(counted.body, nullptr, false),
+                 a = json::parse(after.body, nullptr, false);
+            EXPECT_EQ(before.status, 200);
             EXPECT_EQ(b.value("objectId", ""), ids[i]);
             EXPECT_EQ(b.value("ReadCount", -1), round);
-            EXPECT_EQ(counted->status, 200) << counted->body;
+            EXPECT_EQ(counted.status, 200) << counted.body;
             EXPECT_EQ(n.value("ReadCount", -1), round + 1);
             EXPECT_EQ(a.value("objectId", ""), ids[i]);
             EXPECT_EQ(a.value("ReadCount", -1), round + 1);
-            EXPECT_EQ(unknown->status, 404);
+            EXPECT_EQ(unknown.status, 404);
         }
-        sender.join();
         ASSERT_TRUE(c.Send(RawRequest("GET", "/health")));
         auto health = c.Read();
         ASSERT_TRUE(health);
