@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "server/Api.h"
+#include "server/ClientAddress.h"
 #include "server/Secrets.h"
 #include "server/Store.h"
 
@@ -33,7 +34,8 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using ErrorCode = boost::system::error_code;
 using Strand = asio::strand<asio::io_context::executor_type>;
-using Socket = asio::basic_stream_socket<tcp, Strand>;
+using SessionStrand = asio::strand<asio::thread_pool::executor_type>;
+using Socket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
 using Acceptor = asio::basic_socket_acceptor<tcp, Strand>;
 using Timer = asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>, Strand>;
 using TlsStream = asio::ssl::stream<Socket>;
@@ -135,7 +137,7 @@ public:
     explicit Impl(ServerSettings s)
         : settings(std::move(s)),
           ioThreads(settings.ioThreads > 0 ? settings.ioThreads
-                                           : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8)),
+                                           : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4)),
           ioc(ioThreads),
           serverStrand(asio::make_strand(ioc)),
           acceptor(serverStrand),
@@ -165,6 +167,7 @@ public:
     std::mutex registryMutex;
     std::list<std::weak_ptr<SessionBase>> sessions;
     std::unordered_map<std::string, size_t> perAddress;
+    AddressSet proxies;  // held to the total only: every client behind one shares its address
 
     std::unique_ptr<Store> store;
     std::unique_ptr<Api> api;
@@ -192,7 +195,7 @@ public:
 // sweep reads from the server's strand.
 class SessionBase : public std::enable_shared_from_this<SessionBase> {
 public:
-    SessionBase(HttpServer::Impl& server, Strand strand, std::string address)
+    SessionBase(HttpServer::Impl& server, SessionStrand strand, std::string address)
         : server(server), strand(std::move(strand)), address(std::move(address)) {}
     virtual ~SessionBase() {
         std::lock_guard lock(server.registryMutex);
@@ -211,7 +214,7 @@ public:
     }
 
     HttpServer::Impl& server;
-    const Strand strand;
+    const SessionStrand strand;
     const std::string address;
     std::list<std::weak_ptr<SessionBase>>::iterator where;
     std::atomic<int64_t> deadlineMs{0};  // steady-clock milliseconds; 0: none
@@ -230,19 +233,21 @@ class Session final : public SessionBase {
 
 public:
     template <class... StreamArgs>
-    Session(HttpServer::Impl& server, Strand strand, std::string address, StreamArgs&&... args)
+    Session(HttpServer::Impl& server, SessionStrand strand, std::string address, StreamArgs&&... args)
         : SessionBase(server, std::move(strand), std::move(address)), stream(std::forward<StreamArgs>(args)...) {}
 
     void Start() override {
         const ServerSettings& s = server.settings;
         SetDeadline(s.headTimeoutSeconds);
+        ErrorCode ignored;
+        beast::get_lowest_layer(stream).non_blocking(true, ignored);  // for the direct write
         if constexpr (kTls) {
             phase = Phase::Handshake;
-            stream.async_handshake(asio::ssl::stream_base::server, [self = Self()](const ErrorCode& ec) {
+            stream.async_handshake(asio::ssl::stream_base::server, OnStrand([self = Self()](const ErrorCode& ec) {
                 if (self->phase == Phase::Closed) return;
                 if (ec) return self->Close();
                 self->NextRequest();
-            });
+            }));
         } else {
             NextRequest();
         }
@@ -264,6 +269,11 @@ private:
     enum class Phase { Handshake, Idle, Head, Body, Handling, Writing, Lingering, Closed };
 
     std::shared_ptr<Session> Self() { return std::static_pointer_cast<Session>(shared_from_this()); }
+    // The socket's completions run on this connection's strand of the worker pool.
+    template <class Handler>
+    auto OnStrand(Handler&& h) {
+        return asio::bind_executor(strand, std::forward<Handler>(h));
+    }
 
     void NextRequest() {
         const ServerSettings& s = server.settings;
@@ -310,7 +320,8 @@ private:
     void ReadSome() {
         size_t room = std::min(std::max<size_t>(512, buffer.capacity() - buffer.size()), buffer.max_size() - buffer.size());
         if (room == 0) return Refuse(http::error::buffer_overflow);
-        stream.async_read_some(buffer.prepare(room), [self = Self()](const ErrorCode& ec, size_t n) { self->OnRead(ec, n); });
+        stream.async_read_some(buffer.prepare(room),
+                               OnStrand([self = Self()](const ErrorCode& ec, size_t n) { self->OnRead(ec, n); }));
     }
 
     void OnRead(const ErrorCode& ec, size_t n) {
@@ -353,11 +364,11 @@ private:
     // The client waits for this before it sends the body.
     void WriteContinue() {
         static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-        asio::async_write(stream, asio::buffer(kContinue), [self = Self()](const ErrorCode& ec, size_t) {
+        asio::async_write(stream, asio::buffer(kContinue), OnStrand([self = Self()](const ErrorCode& ec, size_t) {
             if (self->phase == Phase::Closed) return;
             if (ec) return self->Close();
             self->Parse();
-        });
+        }));
     }
 
     void Dispatch() {
@@ -382,16 +393,13 @@ private:
         r.clientAddress = address;
         for (auto range = req.equal_range("X-Forwarded-For"); range.first != range.second; ++range.first)
             r.forwardedFor = (r.forwardedFor ? *r.forwardedFor + "," : "") + std::string(range.first->value());
-        // The work guard keeps the I/O threads running until the answer is posted back.
-        asio::post(*server.workers, [self = Self(), r = std::move(r), work = asio::make_work_guard(strand)]() mutable {
-            ApiResponse out;
-            try {
-                out = self->server.api->Handle(r);
-            } catch (const std::exception&) {
-                out = ApiResponse{500, ErrorBody(1, "internal server error"), {}};
-            }
-            asio::post(self->strand, [self, out = std::move(out)]() mutable { self->Respond(std::move(out)); });
-        });
+        ApiResponse out;
+        try {
+            out = server.api->Handle(r);
+        } catch (const std::exception&) {
+            out = ApiResponse{500, ErrorBody(1, "internal server error"), {}};
+        }
+        Respond(std::move(out));
     }
 
     // `close`: the connection closes after this answer whatever the request asked.
@@ -412,12 +420,34 @@ private:
         bool keep = keepAlive && !close && !server.stopping;
         response.keep_alive(keep);
         phase = Phase::Writing;
-        SetDeadline(server.settings.writeTimeoutSeconds);
-        http::async_write(stream, response,
-                          [self = Self(), keep](const ErrorCode& ec, size_t) { self->OnWritten(ec, keep); });
+        if constexpr (!kTls) {
+            // Most answers fit in the socket's send buffer: written from here, they need no
+            // completion scheduled (nor a thread woken for it) before the next request is read.
+            wire.clear();
+            http::serializer<false, http::string_body> serializer{response};
+            beast::error_code ec;
+            while (!ec && !serializer.is_done()) {
+                serializer.next(ec, [&](beast::error_code&, const auto& buffers) {
+                    for (auto b : beast::buffers_range_ref(buffers)) wire.append(static_cast<const char*>(b.data()), b.size());
+                    serializer.consume(beast::buffer_bytes(buffers));
+                });
+            }
+            ErrorCode written;
+            size_t n = stream.write_some(asio::buffer(wire), written);
+            if (written != asio::error::would_block && (written || n == wire.size())) return OnWritten(written, keep, true);
+            if (written) n = 0;
+            SetDeadline(server.settings.writeTimeoutSeconds);
+            asio::async_write(stream, asio::buffer(wire.data() + n, wire.size() - n),
+                              OnStrand([self = Self(), keep](const ErrorCode& ec, size_t) { self->OnWritten(ec, keep); }));
+        } else {
+            SetDeadline(server.settings.writeTimeoutSeconds);
+            http::async_write(stream, response,
+                              OnStrand([self = Self(), keep](const ErrorCode& ec, size_t) { self->OnWritten(ec, keep); }));
+        }
     }
 
-    void OnWritten(const ErrorCode& ec, bool keep) {
+    // `inRespond`: called from Respond(), whose callers are still on the stack.
+    void OnWritten(const ErrorCode& ec, bool keep, bool inRespond = false) {
         if (server.settings.logRequests) {
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
             std::fprintf(stderr, "%s %s %u %.1fms\n", logMethod.c_str(), logPath.c_str(), response.result_int(), ms);
@@ -426,6 +456,10 @@ private:
         if (ec) return Close();
         if (!keep) return Linger();
         firstRequest = false;
+        // A pipelined request already buffered would be answered inside this call, and the next
+        // inside that one: the stack would grow with the pipeline.
+        if (inRespond && buffer.size() > 0)
+            return asio::post(strand, [self = Self()] { self->NextRequest(); });
         NextRequest();
     }
 
@@ -465,11 +499,11 @@ private:
     }
 
     void Discard() {
-        stream.async_read_some(buffer.prepare(4096), [self = Self()](const ErrorCode& ec, size_t n) {
+        stream.async_read_some(buffer.prepare(4096), OnStrand([self = Self()](const ErrorCode& ec, size_t n) {
             self->lingered += n;
             if (ec || self->phase == Phase::Closed || self->lingered > kLingerBytes) return self->Close();
             self->Discard();
-        });
+        }));
     }
 
     Stream stream;
@@ -488,6 +522,7 @@ private:
     std::chrono::steady_clock::time_point started{};
     std::string logMethod;
     std::string logPath;
+    std::string wire;  // the answer as written
 };
 
 }  // namespace
@@ -514,6 +549,8 @@ Engine::Result<int> HttpServer::Impl::Open() {
         if (!ec) tls->use_private_key_file(settings.tlsKeyFile, asio::ssl::context::pem, ec);
         if (ec) return Engine::Fail("cannot load the TLS certificate or key");
     }
+
+    for (const std::string& proxy : settings.trustedProxies) proxies.Add(proxy);
 
     const std::string where = settings.host + ":" + std::to_string(settings.port);
     ErrorCode ec;
@@ -561,12 +598,12 @@ std::vector<std::shared_ptr<SessionBase>> HttpServer::Impl::Live() {
 bool HttpServer::Impl::Admits(const std::string& address) const {
     if (sessions.size() >= connectionCap) return false;
     auto it = perAddress.find(address);
-    return it == perAddress.end() || it->second < settings.maxConnectionsPerAddress;
+    return it == perAddress.end() || it->second < settings.maxConnectionsPerAddress || proxies.Contains(address);
 }
 
 void HttpServer::Impl::Accept() {
     if (!acceptor.is_open()) return;
-    acceptor.async_accept(asio::make_strand(ioc), [this](const ErrorCode& ec, Socket socket) {
+    acceptor.async_accept(ioc.get_executor(), [this](const ErrorCode& ec, Socket socket) {
         OnAccept(ec, std::move(socket));
     });
 }
@@ -592,7 +629,7 @@ void HttpServer::Impl::OnAccept(const ErrorCode& ec, Socket socket) {
     {
         std::lock_guard lock(registryMutex);
         if (Admits(address)) {
-            Strand strand = socket.get_executor();
+            SessionStrand strand = asio::make_strand(workers->get_executor());
             if (tls)
                 session = std::make_shared<Session<TlsStream>>(*this, strand, address, std::move(socket), *tls);
             else

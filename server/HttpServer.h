@@ -3,9 +3,10 @@
 // serves the Api under the base path, and writes one log line per request (method, path, status,
 // milliseconds; never the query string, which carries log-in passwords, nor any header or body).
 //
-// Event-driven: a few I/O threads serve every connection's reads, writes and deadlines; the
-// requests themselves run on a pool of worker threads, so a slow database call holds a worker,
-// never a socket thread. docs/server.md ("Connections") describes the limits and the stop.
+// Event-driven: a few I/O threads wait on every socket and move its bytes; what a connection does
+// with them (parsing, the Api and its database calls, the answer) runs on a pool of worker
+// threads, one step at a time per connection, so a slow database call holds a worker, never an
+// I/O thread. docs/server.md ("Connections") describes the limits and the stop.
 #include <memory>
 
 #include "engine/core/Result.h"

@@ -31,8 +31,8 @@ Serves the game's backend (users, log-in, presents) over HTTP.
   --base-path PATH     prefix of every route (VELBROOK_BASE_PATH; default /parse)
   --tls-cert FILE      serve HTTPS with this PEM certificate (VELBROOK_TLS_CERT)
   --tls-key FILE       ... and this PEM private key (VELBROOK_TLS_KEY)
-  --threads N          worker threads running requests (VELBROOK_THREADS; 32)
-  --io-threads N       threads serving the sockets (VELBROOK_IO_THREADS; one per core, at most 8)
+  --threads N          worker threads running requests (VELBROOK_THREADS; 24)
+  --io-threads N       threads waiting on the sockets (VELBROOK_IO_THREADS; one per core, at most 4)
   --max-connections N  open connections in all (VELBROOK_MAX_CONNECTIONS; 10000)
   --max-connections-per-address N
                        ... from one client address (VELBROOK_MAX_CONNECTIONS_PER_ADDRESS; 256)

@@ -69,8 +69,8 @@ TEST_P(Concurrency, point_count_never_passes_read_count_while_reads_arrive) {
 // pool: every request is answered, none fails, and the increments made among the queries count.
 class ConcurrencyBeyondThePools : public ServerTest {
 protected:
-    // A worker thread per client connection and the fixture's own (a connection beyond the
-    // workers waits for a kept-alive one to close).
+    // More workers than either pool has connections: requests wait for the pools, not for a
+    // worker.
     VelbrookServer::ServerSettings Settings(VelbrookServer::ServerSettings s) override {
         s.threads = 64;
         return s;

@@ -121,7 +121,7 @@ TEST_P(Durability, no_password_or_session_token_reaches_the_log_or_the_database_
         ASSERT_EQ(login.status, 200);
         tokens += login.body["sessionToken"].get<std::string>();
         c.CreatePresent(login.body["sessionToken"], "secretive");
-        client.reset();  // else the stop waits for the idle connection's keep-alive time-out
+        client.reset();
         // The log line follows the response, so it is read once the server has exited.
         EXPECT_EQ(server.Kill(SIGTERM), 0);
         std::string log = server.Log();

@@ -122,8 +122,6 @@ protected:
         alice = client->SignUp("alice");
         bob = client->SignUp("bob");
     }
-    // The client goes first: an idle kept-alive connection would hold the stop for the whole
-    // keep-alive time-out.
     void TearDown() override {
         client.reset();
         server.Stop();
