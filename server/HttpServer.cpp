@@ -575,12 +575,7 @@ Engine::Result<int> HttpServer::Impl::Open() {
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
         size_t room = files.rlim_cur > kReservedFiles * 2 ? files.rlim_cur - kReservedFiles : files.rlim_cur / 2;
-        if (room < connectionCap) {
-            std::fprintf(stderr,
-                         "velbrook-server: the open-file limit (%llu) leaves room for %zu connections, not %zu\n",
-                         static_cast<unsigned long long>(files.rlim_cur), room, connectionCap);
-            connectionCap = room;
-        }
+        connectionCap = std::min(connectionCap, room);
     }
     opened = true;
     return port;
@@ -732,5 +727,7 @@ bool HttpServer::Run() { return impl->Run(); }
 void HttpServer::Stop() { impl->Stop(); }
 
 const ServerSettings& HttpServer::Settings() const { return impl->settings; }
+
+size_t HttpServer::ConnectionLimit() const { return impl->connectionCap; }
 
 }  // namespace VelbrookServer

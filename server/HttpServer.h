@@ -7,6 +7,7 @@
 // with them (parsing, the Api and its database calls, the answer) runs on a pool of worker
 // threads, one step at a time per connection, so a slow database call holds a worker, never an
 // I/O thread. docs/server.md ("Connections") describes the limits and the stop.
+#include <cstddef>
 #include <memory>
 
 #include "engine/core/Result.h"
@@ -34,6 +35,9 @@ public:
     void Stop();
 
     const ServerSettings& Settings() const;
+
+    // After Open(): settings.maxConnections, or fewer when the open-file limit leaves less room.
+    size_t ConnectionLimit() const;
 
     class Impl;
 

@@ -266,6 +266,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velbrook-server: %s\n", port.error().c_str());
         return 1;
     }
+    if (server.ConnectionLimit() < s.maxConnections)
+        std::fprintf(stderr, "velbrook-server: the open-file limit (ulimit -n) leaves room for %zu connections, not %zu\n",
+                     server.ConnectionLimit(), s.maxConnections);
     std::thread waiter([&] {
         int sig = 0;
         sigwait(&stopSignals, &sig);
