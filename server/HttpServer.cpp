@@ -117,6 +117,13 @@ void ParseQuery(std::string_view q, std::multimap<std::string, std::string>& out
 
 std::string ErrorBody(int code, const char* text) { return nlohmann::json{{"code", code}, {"error", text}}.dump(); }
 
+ApiResponse Answer(int status, std::string body) {
+    ApiResponse r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
 std::optional<std::string> Header(const http::request<http::string_body>& req, std::string_view name) {
     auto it = req.find(name);
     if (it == req.end()) return std::nullopt;
@@ -381,7 +388,7 @@ private:
         isHead = req.method() == http::verb::head;
         const std::string& base = s.basePath;
         if (path.compare(0, base.size(), base) != 0 || (path.size() > base.size() && path[base.size()] != '/'))
-            return Respond(ApiResponse{404, ErrorBody(-1, "unknown route"), {}});
+            return Respond(Answer(404, ErrorBody(-1, "unknown route")));
         ApiRequest r;
         r.method = std::string(req.method_string());
         r.path = path.substr(base.size());
@@ -397,7 +404,7 @@ private:
         try {
             out = server.api->Handle(r);
         } catch (const std::exception&) {
-            out = ApiResponse{500, ErrorBody(1, "internal server error"), {}};
+            out = Answer(500, ErrorBody(1, "internal server error"));
         }
         Respond(std::move(out));
     }
@@ -479,7 +486,7 @@ private:
             body = ErrorBody(-1, "request header fields too large");
         }
         isHead = false;
-        Respond(ApiResponse{status, std::move(body), {}}, true);
+        Respond(Answer(status, std::move(body)), true);
     }
 
     // After a response with "Connection: close": the client reads it and closes its side, and

@@ -8,13 +8,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -128,17 +128,26 @@ private:
     std::thread thread;
 };
 
+// Sends `sig` and waits up to `timeout` for the process to end: its exit status, or nothing when
+// it still runs.
+std::optional<int> ExitWithin(ServerProcess& server, int sig, std::chrono::milliseconds timeout) {
+    kill(server.pid, sig);
+    for (auto until = Clock::now() + timeout; Clock::now() < until; std::this_thread::sleep_for(5ms)) {
+        int status = 0;
+        if (waitpid(server.pid, &status, WNOHANG) == server.pid) {
+            server.pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+        }
+    }
+    return std::nullopt;
+}
+
 class HostileClientsTest : public ::testing::TestWithParam<DbEngine> {
 protected:
     void SetUp() override {
         db = std::make_unique<TestDatabase>(GetParam());
         if (!db->SkipReason().empty()) GTEST_SKIP() << db->SkipReason();
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        folder = std::filesystem::temp_directory_path() / ("velbrook-hostile-" + std::to_string(getpid()) + "-" + name);
-        std::filesystem::create_directories(folder);
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
 
     static size_t PeakKilobytes(pid_t pid) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -149,7 +158,7 @@ protected:
     }
 
     std::unique_ptr<TestDatabase> db;
-    std::filesystem::path folder;
+    TestFolder folder;
 };
 VELBROOK_ON_BOTH_ENGINES(HostileClientsTest);
 
@@ -164,13 +173,13 @@ TEST_P(HostileClientsTest, idle_and_slow_connections_leave_a_normal_client_serve
                      << " this test needs";
     // A head deadline of 3 s, so that the server cuts every hostile connection at least once while
     // the normal client is measured (they come straight back).
-    ServerChild server(db->Url(), folder.string(), {"--head-timeout", "3", "--quiet"});
-    ASSERT_GT(server.Port(), 0) << server.Log();
-    TestClient normal(server.Port());
+    ServerProcess server(db->Url(), folder.Path(), 1, {"--head-timeout", "3", "--quiet"});
+    ASSERT_GT(server.port, 0) << server.Log();
+    TestClient normal(server.port);
     std::string token = normal.SignUp("normal");
     normal.CreatePresent(normal.SignUp("other"), "other");
 
-    HostileClients hostile(server.Port(), kIdle, kSlow, 20);
+    HostileClients hostile(server.port, kIdle, kSlow, 20);
     ASSERT_GE(hostile.OpenNow(), static_cast<size_t>(kIdle + kSlow) * 99 / 100) << "the load is in place";
     std::vector<double> ms;
     int failures = 0;
@@ -179,7 +188,7 @@ TEST_P(HostileClientsTest, idle_and_slow_connections_leave_a_normal_client_serve
     for (int i = 0; Clock::now() - start < 6s; ++i) {
         auto t0 = Clock::now();
         Reply health;
-        if (i % 10 == 0) health = TestClient(server.Port()).Call("GET", "/health");  // a new connection too
+        if (i % 10 == 0) health = TestClient(server.port).Call("GET", "/health");  // a new connection too
         else health = normal.Call("GET", "/health");
         auto t1 = Clock::now();
         Reply others = normal.Call("GET", "/classes/Present", "", token,
@@ -200,7 +209,7 @@ TEST_P(HostileClientsTest, idle_and_slow_connections_leave_a_normal_client_serve
     EXPECT_GE(hostile.OpenNow(), static_cast<size_t>(kIdle + kSlow) * 9 / 10) << "and they were held open";
 
     auto signalled = Clock::now();
-    auto status = server.WaitFor(SIGTERM, 5000ms);
+    auto status = ExitWithin(server, SIGTERM, 5000ms);
     double took = std::chrono::duration<double>(Clock::now() - signalled).count();
     ASSERT_TRUE(status.has_value()) << "still running 5 s after SIGTERM under load";
     EXPECT_EQ(*status, 0) << server.Log();
@@ -208,13 +217,13 @@ TEST_P(HostileClientsTest, idle_and_slow_connections_leave_a_normal_client_serve
 }
 
 TEST_P(HostileClientsTest, a_body_that_never_ends_is_cut_at_the_limit_without_growing_the_server) {
-    ServerChild server(db->Url(), folder.string(), {"--quiet"});
-    ASSERT_GT(server.Port(), 0) << server.Log();
+    ServerProcess server(db->Url(), folder.Path(), 1, {"--quiet"});
+    ASSERT_GT(server.port, 0) << server.Log();
     {
-        TestClient warm(server.Port());
+        TestClient warm(server.port);
         warm.SignUp("warm");
     }
-    const size_t before = PeakKilobytes(server.Pid());
+    const size_t before = PeakKilobytes(server.pid);
     const std::string head = "POST /parse/users HTTP/1.1\r\nHost: 127.0.0.1\r\n";
     struct Case {
         const char* name;
@@ -228,7 +237,7 @@ TEST_P(HostileClientsTest, a_body_that_never_ends_is_cut_at_the_limit_without_gr
     std::string chunk = std::string("10000\r\n") + std::string(65536, 'a') + "\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RawConnection conn(server.Port());
+        RawConnection conn(server.port);
         ASSERT_TRUE(conn.Send(c.head));
         size_t sent = 0;
         const std::string& piece = c.chunked ? chunk : std::string(65536, 'a');
@@ -238,17 +247,17 @@ TEST_P(HostileClientsTest, a_body_that_never_ends_is_cut_at_the_limit_without_gr
         EXPECT_EQ(r->status, 413);
         EXPECT_LT(sent, 100u * 1024 * 1024) << "the server closed the connection rather than read it all";
     }
-    const size_t after = PeakKilobytes(server.Pid());
+    const size_t after = PeakKilobytes(server.pid);
     EXPECT_LT(after, before + 8 * 1024) << "peak resident memory " << before << " kB, then " << after << " kB";
-    EXPECT_EQ(server.Wait(SIGTERM), 0);
+    EXPECT_EQ(server.Kill(SIGTERM), 0);
 }
 
 TEST_P(HostileClientsTest, the_log_has_one_escaped_line_per_request_and_nothing_from_heads_or_bodies) {
-    ServerChild server(db->Url(), folder.string());
-    ASSERT_GT(server.Port(), 0) << server.Log();
+    ServerProcess server(db->Url(), folder.Path(), 1);
+    ASSERT_GT(server.port, 0) << server.Log();
     std::string token;
     {
-        TestClient c(server.Port());
+        TestClient c(server.port);
         token = c.SignUp("logged");
     }
     const std::string password = "pw-logged";
@@ -267,12 +276,12 @@ TEST_P(HostileClientsTest, the_log_has_one_escaped_line_per_request_and_nothing_
     for (int i = 0; i < 30; ++i) add(RawRequest("GET", "/users/me", "", token, "X-Filler: " + std::string(150, 'f') + "\r\n"));
     add("GET /parse/health\r\nGET /parse/forged-by-head HTTP/1.1\r\nHost: x\r\n\r\n");  // refused: 400, closed
     ASSERT_GT(batch.size(), 8000u);
-    RawConnection conn(server.Port());
+    RawConnection conn(server.port);
     ASSERT_TRUE(conn.Send(batch));
     int answered = 0;
     while (auto r = conn.Read()) answered++;
     EXPECT_EQ(answered, requests);
-    ASSERT_EQ(server.Wait(SIGTERM), 0);
+    ASSERT_EQ(server.Kill(SIGTERM), 0);
 
     std::istringstream log(server.Log());
     std::vector<std::string> requestLines;

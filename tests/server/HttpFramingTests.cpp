@@ -244,7 +244,8 @@ class ConnectionCaps : public ServerTest {
 protected:
     VelbrookServer::ServerSettings Settings(VelbrookServer::ServerSettings s) override {
         s.maxConnectionsPerAddress = 3;
-        s.maxConnections = 5;  // the fixture's own client holds one
+        s.maxConnections = 8;  // the fixture's own client holds one
+        s.trustedProxies = {"127.0.0.5"};
         return s;
     }
 };
@@ -256,31 +257,26 @@ TEST_P(ConnectionCaps, connections_past_a_cap_get_503_while_other_addresses_are_
         auto r = c.Read();
         return r ? r->status : 0;
     };
+    auto refused = [&](const std::string& from) {
+        RawConnection c(server.Port(), from);
+        auto r = c.Read();  // an answer, not a silent close
+        return r && r->status == 503 && c.ClosedWithin(1000ms);
+    };
     std::vector<std::unique_ptr<RawConnection>> held;
-    for (int i = 0; i < 3; ++i) {
-        held.push_back(std::make_unique<RawConnection>(server.Port(), "127.0.0.2"));
-        ASSERT_EQ(served(*held.back()), 200) << "connection " << i << " from 127.0.0.2";
-    }
-    {
-        RawConnection fourth(server.Port(), "127.0.0.2");
-        auto r = fourth.Read();
-        ASSERT_TRUE(r) << "refused with an answer, not a silent close";
-        EXPECT_EQ(r->status, 503);
-        EXPECT_TRUE(fourth.ClosedWithin(1000ms));
-    }
-    RawConnection other(server.Port(), "127.0.0.3");
-    EXPECT_EQ(served(other), 200) << "another address still gets in";
-    {
-        RawConnection beyondAll(server.Port(), "127.0.0.4");
-        auto r = beyondAll.Read();
-        ASSERT_TRUE(r);
-        EXPECT_EQ(r->status, 503) << "six connections in all";
-    }
+    auto hold = [&](const std::string& from) {
+        held.push_back(std::make_unique<RawConnection>(server.Port(), from));
+        return served(*held.back());
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(hold("127.0.0.2"), 200) << "connection " << i << " from 127.0.0.2";
+    EXPECT_TRUE(refused("127.0.0.2")) << "a fourth from one address";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(hold("127.0.0.5"), 200) << "a listed proxy is held to the total only, connection " << i;
+    EXPECT_TRUE(refused("127.0.0.3")) << "nine in all";
     // A connection that ends frees its place (once the server has seen it end).
-    held.pop_back();
+    held.erase(held.begin());
     int status = 0;
     for (auto until = Clock::now() + 3s; status != 200 && Clock::now() < until;) {
-        RawConnection again(server.Port(), "127.0.0.2");
+        RawConnection again(server.Port(), "127.0.0.3");
         status = served(again);
         if (status != 200) std::this_thread::sleep_for(50ms);
     }

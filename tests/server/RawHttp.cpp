@@ -1,34 +1,19 @@
 #include "tests/server/RawHttp.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
-extern char** environ;
 
 namespace VelbrookTest {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -146,59 +131,5 @@ size_t RaiseFileLimit() {
     }
     return files.rlim_cur == RLIM_INFINITY ? SIZE_MAX : static_cast<size_t>(files.rlim_cur);
 }
-
-ServerChild::ServerChild(const std::string& database, const std::string& folder, std::vector<std::string> extraArgs) {
-    outPath = folder + "/out";
-    errPath = folder + "/err";
-    std::vector<std::string> args = {VELBROOK_SERVER_EXE, "--listen", "127.0.0.1:0", "--db", database,
-                                     "--app-id", "test-app", "--rest-key", "test-key",
-                                     "--auth-per-minute", "100000", "--auth-burst", "100000"};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    // The address line appears once the port is bound.
-    for (int i = 0; i < 1000 && pid > 0 && port == 0; ++i) {
-        std::string out = ReadFile(outPath);
-        if (auto at = out.find("127.0.0.1:"); at != std::string::npos) port = std::atoi(out.c_str() + at + 10);
-        else std::this_thread::sleep_for(10ms);
-    }
-}
-
-ServerChild::~ServerChild() {
-    if (pid > 0) Wait(SIGKILL);
-}
-
-int ServerChild::Wait(int sig) {
-    if (pid <= 0) return -1000;
-    if (sig) kill(pid, sig);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
-std::optional<int> ServerChild::WaitFor(int sig, std::chrono::milliseconds timeout) {
-    if (pid <= 0) return -1000;
-    if (sig) kill(pid, sig);
-    auto until = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-        }
-        if (std::chrono::steady_clock::now() >= until) return std::nullopt;
-        std::this_thread::sleep_for(5ms);
-    }
-}
-
-std::string ServerChild::Log() const { return ReadFile(errPath); }
 
 }  // namespace VelbrookTest

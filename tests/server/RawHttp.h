@@ -1,15 +1,10 @@
 #pragma once
 // HTTP/1.1 by hand over a socket, for what a ready-made client never sends: pipelined requests,
-// bodies framed by hand, a head one byte at a time, control characters in the head. And the
-// velbrook-server program as a child process, for what only the real program shows: its log,
-// its file limit, its signals.
-#include <sys/types.h>
-
+// bodies framed by hand, a head one byte at a time, control characters in the head.
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace VelbrookTest {
 
@@ -54,29 +49,5 @@ std::string RawRequest(const std::string& method, const std::string& path, const
 
 // Raises this process's open-file soft limit to the hard one; returns the soft limit now.
 size_t RaiseFileLimit();
-
-// velbrook-server as a child process with the test credentials and `extraArgs`, stdout and stderr
-// in files of `folder`. Port() is 0 when it did not start.
-class ServerChild {
-public:
-    ServerChild(const std::string& database, const std::string& folder, std::vector<std::string> extraArgs = {});
-    ~ServerChild();  // SIGKILL if still running
-    ServerChild(const ServerChild&) = delete;
-    ServerChild& operator=(const ServerChild&) = delete;
-
-    int Port() const { return port; }
-    pid_t Pid() const { return pid; }
-    // Sends `sig` (0: none) and waits: the exit status, or -signal.
-    int Wait(int sig);
-    // Waits up to `timeout` after sending `sig`: the exit status, or nothing when still running.
-    std::optional<int> WaitFor(int sig, std::chrono::milliseconds timeout);
-    std::string Log() const;
-
-private:
-    pid_t pid = -1;
-    int port = 0;
-    std::string outPath;
-    std::string errPath;
-};
 
 }  // namespace VelbrookTest
