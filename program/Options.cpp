@@ -28,7 +28,7 @@ const OptionHelp kOptions[] = {
     {{.name = "seconds", .takesValue = true}, "S", "headless: stop after S seconds (default: once the game scene\nhas run 1 s)"},
     {{.name = "dt", .takesValue = true}, "S", "headless: frame duration in seconds (default 1/60)"},
     {{.name = "script", .takesValue = true}, "FILE",
-     "headless: play a scenario script (JSON Lines, - for stdin);\ndumps go to stdout, see docs/scenarios.md"},
+     "play a scenario script (JSON Lines, - for stdin), in the window\n(a step per frame) or with --headless; dumps go to stdout,\nsee docs/scenarios.md"},
     {{.name = "ads", .takesValue = true}, "ready|none",
      "rewarded videos: ready for every placement (default), or none"},
     {{.name = "backend", .takesValue = true}, "URL|local",
@@ -77,7 +77,6 @@ Engine::Result<void> Apply(Options& o, const std::string& name, const std::strin
     } else if (name == "script") {
         if (v.empty()) return bad("a file (or -)");
         o.script = v;
-        o.headless = true;
     } else if (name == "seconds") {
         double s;
         if (!ToDouble(v, s) || !(s >= 0)) return bad("a number of seconds");
@@ -150,6 +149,9 @@ Engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
     for (const auto& option : parsed->options)
         if (auto applied = Apply(o, option.name, option.value); !applied) return Engine::Fail(applied.error());
     if (o.offline && !o.backendUrl.empty()) return Engine::Fail("--offline and --backend exclude each other");
+    // A script decides when its run ends and what it draws.
+    if (!o.script.empty() && (o.frames > 0 || !o.screenshot.empty()))
+        return Engine::Fail("--script does not go with --frames or --screenshot: the script's own steps run the frames and take the pictures");
     return o;
 }
 

@@ -19,7 +19,7 @@ struct Options {
     std::string scene;           // empty: the start-up scene
     std::optional<double> seconds;  // headless: how long to run (simulated real seconds)
     double frameSeconds = 1.0 / 60.0;
-    std::string script;          // headless: a scenario script to play ("-" for stdin)
+    std::string script;          // a scenario script to play ("-" for stdin), in the window unless headless
     Engine::AdReadiness ads = Engine::AdReadiness::Ready;  // which placements have a rewarded video
     // The backend: a shared server's URL, "local" (the server run inside the game over the user's
     // shared database), or none (offline). Unset: VELBROOK_BACKEND_URL when set, else local in
