@@ -238,7 +238,10 @@ bool SdlFront::PumpEvents() {
     Vector2 wheelAt;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (control == Control::Script && PlayerInput(e.type)) continue;
+        if (control == Control::Script && PlayerInput(e.type)) {
+            if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);  // ours to free, read or not
+            continue;
+        }
         switch (e.type) {
         case SDL_QUIT:
             quit = true;
