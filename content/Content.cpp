@@ -9,6 +9,9 @@
 #include "app/TitleScene.h"
 #include "content/FieldContent.h"
 #include "content/GameScene.h"
+#include "content/Icons.h"
+#include "content/UiLayout.h"
+#include "engine/core/Check.h"
 #include "online/AppManager.h"
 
 namespace Velbrook::Content {
@@ -35,10 +38,15 @@ void BuildStartup(Engine::Runtime& rt, Engine::Scene&) {
     root->AddComponent<SetUpScene>();
 }
 
+// The title card: the game's icon and name (content/UI/Title.json), shown while the game scene
+// loads behind it.
 void BuildTitle(Engine::Runtime& rt, Engine::Scene&) {
     Engine::GameObject* root = rt.CreateObject("Title");
     root->AddComponent<SceneManager>();
     root->AddComponent<TitleScene>();
+    rt.resources().RegisterSprites("Icons", LoadIcons(rt.resources(), "Icons", {{"velbrook-128", 0x8fcf7aff}}, "the title's icon"));
+    auto card = BuildUi(rt, "UI/Title", nullptr);
+    VELBROOK_CHECK(card, card.error().c_str());
 }
 
 }  // namespace

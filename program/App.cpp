@@ -104,7 +104,7 @@ Engine::Result<void> App::ChooseBackend(const Options& options, bool headless) {
     config.timeoutSeconds = 10;
     std::string chosen = options.backendUrl.empty() ? Environment("VELBROOK_BACKEND_URL") : options.backendUrl;
     if (chosen.empty() && headless) {
-        Engine::Log::Info("backend: none (headless runs use one only when asked)");
+        Engine::Log::Info("backend: none (headless and scripted runs use one only when asked)");
         return {};
     }
     if (!chosen.empty() && chosen != "local") {

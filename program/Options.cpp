@@ -23,16 +23,16 @@ const OptionHelp kOptions[] = {
     {{.name = "headless"}, "", "run without a window (logs to stderr); without it the game\nopens a 450 x 800 window"},
     {{.name = "data-dir", .takesValue = true}, "DIR",
      "profile data folder (default $XDG_DATA_HOME/velbrook/default,\n~/.local/share/velbrook/default when that is unset or relative)"},
-    {{.name = "seed", .takesValue = true}, "N", "seed of the random numbers (headless default 0)"},
+    {{.name = "seed", .takesValue = true}, "N", "seed of the random numbers (headless runs and scripts default\nto 0)"},
     {{.name = "scene", .takesValue = true}, "NAME", "start in this scene instead of the start-up scene"},
     {{.name = "seconds", .takesValue = true}, "S", "headless: stop after S seconds (default: once the game scene\nhas run 1 s)"},
     {{.name = "dt", .takesValue = true}, "S", "headless: frame duration in seconds (default 1/60)"},
     {{.name = "script", .takesValue = true}, "FILE",
-     "headless: play a scenario script (JSON Lines, - for stdin);\ndumps go to stdout, see docs/scenarios.md"},
+     "play a scenario script (JSON Lines, - for stdin), in the window\n(a step per frame) or with --headless; dumps go to stdout,\nsee docs/scenarios.md"},
     {{.name = "ads", .takesValue = true}, "ready|none",
      "rewarded videos: ready for every placement (default), or none"},
     {{.name = "backend", .takesValue = true}, "URL|local",
-     "the backend: a shared server, or local (a server inside the game\nover $XDG_DATA_HOME/velbrook/backend.sqlite); default\n$VELBROOK_BACKEND_URL, else local in the window, none headless"},
+     "the backend: a shared server, or local (a server inside the game\nover $XDG_DATA_HOME/velbrook/backend.sqlite); default\n$VELBROOK_BACKEND_URL, else local in the window, none headless\nor with --script"},
     {{.name = "offline"}, "", "no backend: the online features fail as with no network"},
     {{.name = "window-size", .takesValue = true}, "WxH", "window: its size in points (default 450x800, at most 16384)"},
     {{.name = "frames", .takesValue = true}, "N", "window: end the run after N frames"},
@@ -77,7 +77,6 @@ Engine::Result<void> Apply(Options& o, const std::string& name, const std::strin
     } else if (name == "script") {
         if (v.empty()) return bad("a file (or -)");
         o.script = v;
-        o.headless = true;
     } else if (name == "seconds") {
         double s;
         if (!ToDouble(v, s) || !(s >= 0)) return bad("a number of seconds");
@@ -150,6 +149,9 @@ Engine::Result<Options> ParseOptions(const std::vector<std::string>& args) {
     for (const auto& option : parsed->options)
         if (auto applied = Apply(o, option.name, option.value); !applied) return Engine::Fail(applied.error());
     if (o.offline && !o.backendUrl.empty()) return Engine::Fail("--offline and --backend exclude each other");
+    // A script decides when its run ends and what it draws.
+    if (!o.script.empty() && (o.frames > 0 || !o.screenshot.empty()))
+        return Engine::Fail("--script does not go with --frames or --screenshot: the script's own steps run the frames and take the pictures");
     return o;
 }
 

@@ -15,15 +15,15 @@ struct Options {
     bool version = false;
     bool headless = false;
     std::string dataDir;         // empty: the default profile folder
-    std::optional<uint64_t> seed;  // headless runs default to 0 so that they repeat
+    std::optional<uint64_t> seed;  // headless runs and scripts default to 0 so that they repeat
     std::string scene;           // empty: the start-up scene
     std::optional<double> seconds;  // headless: how long to run (simulated real seconds)
     double frameSeconds = 1.0 / 60.0;
-    std::string script;          // headless: a scenario script to play ("-" for stdin)
+    std::string script;          // a scenario script to play ("-" for stdin), in the window unless headless
     Engine::AdReadiness ads = Engine::AdReadiness::Ready;  // which placements have a rewarded video
     // The backend: a shared server's URL, "local" (the server run inside the game over the user's
     // shared database), or none (offline). Unset: VELBROOK_BACKEND_URL when set, else local in
-    // the window and none headless (tests and tools stay off the user's database).
+    // the window and none headless or scripted (tests and tools stay off the user's database).
     std::string backendUrl;
     bool offline = false;
     // Window runs: the window's size in points, and a PNG of the picture written after `frames`

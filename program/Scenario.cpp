@@ -41,6 +41,31 @@ struct ScriptError {
     std::string message;
 };
 
+// The window was closed under the script: the run ends there, short of its steps.
+struct FrontClosed {};
+
+class HeadlessFrontForScript final : public ScriptFront {
+public:
+    explicit HeadlessFrontForScript(PictureWriter picture) : picture(std::move(picture)) {}
+    Engine::Result<void> Attach(App& a) override {
+        app = &a;
+        return {};
+    }
+    void Detach() override { app = nullptr; }
+    bool Step(double seconds) override {
+        app->front().Step(seconds);
+        return true;
+    }
+    Engine::Result<void> Screenshot(const std::string& path) override {
+        if (!picture) return Engine::Fail("this build has no desktop front end to draw with");
+        return picture(app->runtime(), path);
+    }
+
+private:
+    PictureWriter picture;
+    App* app = nullptr;
+};
+
 std::string JsonString(const std::string& s) { return json(s).dump(); }
 
 std::string Vec(Engine::Vector3 v) {
@@ -54,12 +79,17 @@ std::string Trim(std::string s) {
 
 class Runner {
 public:
-    Runner(const Options& o, std::ostream& out, PictureWriter picture) : options(o), out(out), picture(std::move(picture)) {}
+    Runner(const Options& o, std::ostream& out, ScriptFront& front) : options(o), out(out), front(front) {}
+    ~Runner() { Close(); }
 
     Engine::Result<void> Start() {
         auto created = App::Create(options, true);
         if (!created) return Engine::Fail(created.error());
         app = std::move(created.value());
+        if (auto attached = front.Attach(*app); !attached) {
+            app.reset();
+            return Engine::Fail(attached.error());
+        }
         return {};
     }
 
@@ -69,7 +99,7 @@ public:
             int n = Get<int>(step, "n");
             double dt = step.contains("dt") ? Get<double>(step, "dt") : 1.0 / 60;
             if (n < 0 || dt <= 0 || dt > 3600) throw ScriptError{"frames needs n >= 0 and 0 < dt <= 3600"};
-            app->front().RunFrames(n, dt);
+            RunFrames(n, dt);
         } else if (op == "seconds") {
             double s = Get<double>(step, "s");
             if (s < 0) throw ScriptError{"seconds needs s >= 0"};
@@ -77,7 +107,7 @@ public:
             double target = Engine::Time::time + s;
             const double dt = 1.0 / 60;
             if (Engine::Time::timeScale <= 0) throw ScriptError{"seconds cannot pass with a time scale of 0"};
-            while (Engine::Time::time + 1e-9 < target) app->front().Step(dt);
+            while (Engine::Time::time + 1e-9 < target) Step(dt);
         } else if (op == "clock") {
             auto t = Engine::ParseLocal(Get<std::string>(step, "local"));
             if (!t) throw ScriptError{t.error()};
@@ -99,7 +129,7 @@ public:
         } else if (op == "hour") {
             Hour(step);
         } else if (op == "click") {
-            auto clicked = Click(app->runtime(), Get<std::string>(step, "path"), [&](int n) { app->front().RunFrames(n, 1.0 / 60); });
+            auto clicked = Click(app->runtime(), Get<std::string>(step, "path"), [&](int n) { RunFrames(n, 1.0 / 60); });
             if (!clicked) throw ScriptError{"click: " + clicked.error()};
         } else if (op == "type") {
             auto typed = Type(Get<std::string>(step, "text"));
@@ -118,8 +148,7 @@ public:
         } else if (op == "drain") {
             Drain(step.contains("s") ? Get<double>(step, "s") : 10.0);
         } else if (op == "screenshot") {
-            if (!picture) throw ScriptError{"screenshot: this build has no desktop front end to draw with"};
-            auto written = picture(app->runtime(), Get<std::string>(step, "file"));
+            auto written = front.Screenshot(Get<std::string>(step, "file"));
             if (!written) throw ScriptError{"screenshot: " + written.error()};
         } else {
             throw ScriptError{"unknown op \"" + op + "\""};
@@ -127,6 +156,18 @@ public:
     }
 
 private:
+    void Step(double seconds) {
+        if (!front.Step(seconds)) throw FrontClosed{};
+    }
+    void RunFrames(int n, double seconds) {
+        for (int i = 0; i < n; ++i) Step(seconds);
+    }
+    void Close() {
+        if (!app) return;
+        front.Detach();
+        app.reset();
+    }
+
     template <class T>
     static T Get(const json& step, const char* key) {
         if (!step.contains(key)) throw ScriptError{std::string("missing \"") + key + "\""};
@@ -140,12 +181,13 @@ private:
     // A player closing the app: no pause event, so nothing is saved on the way out.
     void Restart() {
         Engine::SystemTime now = app->clock()->Now();
-        app.reset();
+        Close();
         soundsSeen = 0;  // a new runtime records its sounds afresh
         auto created = App::Create(options, true);
         if (!created) throw ScriptError{"restart failed: " + created.error()};
         app = std::move(created.value());
         app->clock()->Set(now);
+        if (auto attached = front.Attach(*app); !attached) throw ScriptError{"restart failed: " + attached.error()};
     }
 
     GameManager* Game() {
@@ -239,7 +281,7 @@ private:
         Engine::Vector2 at{screen.x, screen.y};
         Engine::Input::InjectPress(0, at);
         Engine::Input::InjectRelease(0, at);
-        app->front().RunFrames(2, 1.0 / 60);
+        RunFrames(2, 1.0 / 60);
     }
 
     // One touch event at a screen point (pixels from the bottom-left corner), applied at the
@@ -372,7 +414,7 @@ private:
             if (std::chrono::steady_clock::now() >= deadline)
                 throw ScriptError{"drain: " + std::to_string(backend.InFlight()) + " backend requests still in flight after " +
                                   FormatSingle(static_cast<float>(seconds)) + " s"};
-            app->front().Step(1.0 / 60);
+            Step(1.0 / 60);
             // The requests run on the client's own thread: give it the time a frame would take.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -411,7 +453,7 @@ private:
 
     const Options& options;
     std::ostream& out;
-    PictureWriter picture;
+    ScriptFront& front;
     Engine::LogCapture log;
     std::unique_ptr<App> app;
     size_t soundsSeen = 0;  // the sound starts a dump has shown
@@ -421,6 +463,12 @@ private:
 
 int RunScenario(const Options& options, const std::string& path, std::ostream& out, std::ostream& err,
                 PictureWriter picture) {
+    HeadlessFrontForScript front(std::move(picture));
+    return RunScenario(options, path, out, err, front);
+}
+
+int RunScenario(const Options& options, const std::string& path, std::ostream& out, std::ostream& err,
+                ScriptFront& front) {
     std::ifstream file;
     std::istream* in = &std::cin;
     if (path != "-") {
@@ -450,7 +498,7 @@ int RunScenario(const Options& options, const std::string& path, std::ostream& o
             return 2;
         }
     }
-    Runner runner(options, out, std::move(picture));
+    Runner runner(options, out, front);
     if (auto started = runner.Start(); !started) {
         err << "velbrook: " << started.error() << "\n";
         return 1;
@@ -461,6 +509,9 @@ int RunScenario(const Options& options, const std::string& path, std::ostream& o
         } catch (const ScriptError& e) {
             err << "velbrook: script line " << number << ": " << e.message << "\n";
             return 2;
+        } catch (const FrontClosed&) {
+            err << "velbrook: the window was closed at script line " << number << "\n";
+            return 1;
         }
     }
     return 0;

@@ -13,18 +13,22 @@
 #include <cstdlib>
 #include <optional>
 
+#include <cstring>
+
 #include "engine/front/sdl/SdlFront.h"
 #include "engine/render/Screen.h"
+#include "program/WindowScript.h"
 #endif
 
 namespace {
 
 #ifdef VELBROOK_HAS_DESKTOP
+const char* const kNoDisplay = "velbrook: no display to open a window on? run with --headless to play without one\n";
+
 // The player's run: real time and the real device clock, paced to the display, until the window
 // closes (or, with --frames, that many frames as fast as they draw, then the --screenshot PNG;
 // those are drawn offscreen when there is no display).
 int RunWindow(const Velbrook::Cli::Options& options) {
-    const char* const kNoDisplay = "velbrook: no display to open a window on? run with --headless to play without one\n";
     // Before the profile is opened: a run that cannot be seen must not play on in it.
     const auto noDisplay =
         options.screenshot.empty() ? Engine::NoDisplay::Refuse : Engine::NoDisplay::DrawOffscreen;
@@ -68,6 +72,25 @@ int RunWindow(const Velbrook::Cli::Options& options) {
         Engine::Log::Info("screenshot written to " + options.screenshot);
     }
     return 0;
+}
+
+// A script played in the window. Like the player's window it needs a display unless
+// SDL_VIDEODRIVER names one that draws offscreen; there nobody watches, so its frames run as fast
+// as they draw instead of at the display's rate.
+int RunWindowScript(const Velbrook::Cli::Options& options) {
+    if (!Engine::SdlFront::ChooseVideoDriver(Engine::NoDisplay::Refuse)) {
+        std::cerr << kNoDisplay;
+        return 1;
+    }
+    const char* driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool unseen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    Engine::SdlFrontSettings settings;
+    settings.width = options.windowWidth;
+    settings.height = options.windowHeight;
+    settings.noDisplay = unseen ? Engine::NoDisplay::DrawOffscreen : Engine::NoDisplay::Refuse;
+    settings.pacing = unseen ? Engine::Pacing::None : Engine::Pacing::Display;
+    Velbrook::Cli::WindowScriptFront front(settings);
+    return Velbrook::Cli::RunScenario(options, options.script, std::cout, std::cerr, front);
 }
 
 // A scenario's screenshot: an offscreen window of the screen's size opened on the runtime, the
@@ -123,9 +146,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", Engine::FormatLogLine(l).c_str());
     });
 #ifdef VELBROOK_HAS_DESKTOP
+    if (!options->script.empty() && !options->headless) return RunWindowScript(*options);
     if (!options->script.empty())
         return Velbrook::Cli::RunScenario(*options, options->script, std::cout, std::cerr, WriteOffscreenPicture);
 #else
+    if (!options->script.empty() && !options->headless)
+        Engine::Log::Info("this build has no desktop front end: playing the script headless");
     if (!options->script.empty()) return Velbrook::Cli::RunScenario(*options, options->script, std::cout, std::cerr);
 #endif
 #ifdef VELBROOK_HAS_DESKTOP

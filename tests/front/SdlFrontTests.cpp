@@ -64,7 +64,7 @@ struct Game {
     std::unique_ptr<Engine::SdlFront> front;
 
     // `name`: the stored player name; empty, the game opens its name window.
-    Game(int width, int height, const std::string& name = kName) {
+    Game(int width, int height, const std::string& name = kName, Engine::Control control = Engine::Control::Player) {
         // The test must run without a display; a developer's own setting wins.
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -89,6 +89,7 @@ struct Game {
         settings.width = width;
         settings.height = height;
         settings.pacing = Engine::Pacing::None;
+        settings.control = control;
         auto opened = Engine::SdlFront::Open(app->runtime(), settings);
         EXPECT_TRUE(opened) << "the offscreen window did not open (SDL_VIDEODRIVER="
                             << (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "")
@@ -432,6 +433,63 @@ TEST(SdlFront, WindowEventsReachTheEngineAsTouchesAndPauses) {
     SDL_PushEvent(&quit);
     EXPECT_FALSE(game.front->Step(kFrame));
     EXPECT_TRUE(game.front->closed());
+}
+
+// A window a script plays: what the person at the display does must not reach the game, or a
+// script would play differently on every desktop (a stray click taking items, a focus change
+// pausing the frames the script counts on); closing the window still ends it.
+TEST(SdlFront, AScriptedWindowTakesNoInputAndItsFocusPausesNothing) {
+    Game game(450, 800, kName, Engine::Control::Script);
+    ASSERT_TRUE(game.ok());
+    game.Frames(3);
+    Engine::Runtime& rt = game.app->runtime();
+    const Uint32 window = SDL_GetWindowID(game.front->window());
+    Engine::Camera* cam = Engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    const Engine::Vector3 camBefore = cam->transform().position();
+
+    struct Case {
+        const char* what;
+        SDL_Event event;
+    };
+    auto event = [&](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        return e;
+    };
+    SDL_Event press = event(SDL_MOUSEBUTTONDOWN);
+    press.button.windowID = window;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 100;
+    press.button.y = 200;
+    SDL_Event finger = event(SDL_FINGERDOWN);
+    finger.tfinger.fingerId = 7;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.5f;
+    SDL_Event key = event(SDL_KEYDOWN);
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    SDL_Event focus = event(SDL_WINDOWEVENT);
+    focus.window.windowID = window;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_Event minimised = focus;
+    minimised.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    const Case cases[] = {{"a mouse press", press}, {"a finger", finger}, {"a key", key},
+                          {"a focus loss", focus}, {"minimising", minimised}};
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_PushEvent(&c.event);
+        game.Frames(1);
+        EXPECT_EQ(Engine::Input::touchCount(), 0);
+        EXPECT_FALSE(rt.IsPaused());
+    }
+    game.Wheel(225, 600, 3);
+    game.Frames(30);
+    EXPECT_EQ(Engine::Input::touchCount(), 0);
+    EXPECT_LT(Engine::Vector3::Distance(cam->transform().position(), camBefore), 1e-3f) << "the wheel zoomed";
+
+    SDL_Event quit = event(SDL_QUIT);
+    SDL_PushEvent(&quit);
+    EXPECT_FALSE(game.front->PacedStep(kFrame));
 }
 
 // The name window typed into through SDL's text events as a desktop input method sends them:

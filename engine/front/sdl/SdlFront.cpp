@@ -34,6 +34,26 @@ constexpr double kMaxFrameSeconds = 0.1;  // a stall (a drag of the window, a de
 double FrameSeconds() { return 1.0 / (Time::targetFrameRate > 0 ? Time::targetFrameRate : 60); }
 constexpr double kIdleFrameSeconds = 0.25;   // unfocused or paused: 4 frames a second
 
+// What the person at the display does to the game; a scripted window takes none of it.
+bool PlayerInput(Uint32 type) {
+    switch (type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    case SDL_KEYDOWN:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTEDITING_EXT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool DrawsNowhere(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
@@ -67,6 +87,7 @@ Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFron
     if (auto driver = ChooseVideoDriver(settings.noDisplay); !driver) return Fail(driver.error());
     std::unique_ptr<SdlFront> f(new SdlFront(runtime));
     f->pacing = settings.pacing;
+    f->control = settings.control;
     // Touches arrive as touches; SDL's copies of them as mouse events would press finger 0 too.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -196,7 +217,7 @@ Vector2 SdlFront::FromTouch(float x, float y) const {
 }
 
 void SdlFront::SetBackground(bool background) {
-    if (background == runtime.IsPaused()) return;
+    if (control == Control::Script || background == runtime.IsPaused()) return;
     if (background && mouseDown) {
         // The release would be lost with the focus: let the finger go now.
         Input::InjectRelease(kMouseFinger);
@@ -217,6 +238,10 @@ bool SdlFront::PumpEvents() {
     Vector2 wheelAt;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (control == Control::Script && PlayerInput(e.type)) {
+            if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);  // ours to free, read or not
+            continue;
+        }
         switch (e.type) {
         case SDL_QUIT:
             quit = true;
@@ -423,10 +448,21 @@ long SdlFront::Run(long maxFrames) {
         if (pacing == Pacing::None) continue;
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (idle) WaitIdle(kIdleFrameSeconds - spent);
-        else if (!vsync && spent < FrameSeconds())
-            std::this_thread::sleep_until(start + std::chrono::duration<double>(FrameSeconds()));
+        else HoldFrameRate(start);
     }
     return frames;
+}
+
+void SdlFront::HoldFrameRate(std::chrono::steady_clock::time_point start) const {
+    if (pacing == Pacing::None || vsync) return;
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(FrameSeconds()));
+}
+
+bool SdlFront::PacedStep(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!Step(seconds)) return false;
+    HoldFrameRate(start);
+    return true;
 }
 
 double SdlFront::DrawTimed() {

@@ -14,6 +14,11 @@
 // Minimising the window or losing focus pauses the runtime (as a phone going to the background);
 // restoring or regaining it resumes.
 //
+// A scripted window (Control::Script) is played by the scenario runner, not by the person at the
+// display: the pointer, touches, wheel and keys reach nothing, and losing the focus or minimising
+// does not pause the runtime (the script's own pause and resume steps do), so that a script plays
+// the same on any desktop; closing the window still ends the run.
+//
 // Pacing (Run): with Pacing::Display, frames follow the display's vertical refresh (adaptive
 // vsync where the driver has it, else plain vsync) and, with no vsync, are held to the game's 60
 // a second by sleeping to each frame's deadline; while the window is unfocused or the runtime is
@@ -21,6 +26,7 @@
 // that timing a run of frames measures the drawing.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,6 +47,7 @@ namespace Engine {
 // back to drawing offscreen, where nobody sees the window.
 enum class NoDisplay { Refuse, DrawOffscreen };
 enum class Pacing { Display, None };
+enum class Control { Player, Script };
 
 struct SdlFrontSettings {
     int width = 450, height = 800;  // window points
@@ -50,6 +57,7 @@ struct SdlFrontSettings {
     std::string icon = "Icons/velbrook-128.png";
     NoDisplay noDisplay = NoDisplay::Refuse;
     Pacing pacing = Pacing::Display;
+    Control control = Control::Player;
 };
 
 // A window's points (SDL's window and mouse coordinates, y down) against its drawable's pixels
@@ -104,6 +112,9 @@ public:
     // unfocused or paused), paced as the settings say, until the window closes, or until
     // `maxFrames` frames when it is above 0. Returns the frames run.
     long Run(long maxFrames = 0);
+    // One frame of `seconds` (of game time: the caller's, not measured), then held to the game's
+    // frame rate as Run holds a focused window; a script's frame. False once the window was closed.
+    bool PacedStep(double seconds);
 
     // Draws the current state again without running a frame; seconds it took, GL finished.
     double DrawTimed();
@@ -136,10 +147,14 @@ private:
     void Draw();
     void WriteCaptures();  // the frame's screen captures, from the picture just drawn
     bool Idle() const;  // unfocused or paused: a few frames a second will do
+    // After a frame begun at `start`: nothing with vsync (the swap waited) or Pacing::None, else a
+    // sleep to the frame's deadline.
+    void HoldFrameRate(std::chrono::steady_clock::time_point start) const;
     void WaitIdle(double seconds);
 
     Runtime& runtime;
     Pacing pacing = Pacing::Display;
+    Control control = Control::Player;
     bool vsync = false;
     SDL_Window* sdlWindow = nullptr;
     SDL_GLContext context = nullptr;
