@@ -11,7 +11,9 @@
 #include "content/GameScene.h"
 #include "content/Icons.h"
 #include "content/UiLayout.h"
+#include "content/UiSkin.h"
 #include "engine/core/Check.h"
+#include "engine/core/Log.h"
 #include "online/AppManager.h"
 
 namespace Velbrook::Content {
@@ -61,6 +63,7 @@ void Register(Engine::Runtime& runtime) {
     runtime.resources().SetContentRoot(ContentFolder());
     RegisterItemPictures(runtime);
     RegisterItemTemplate(runtime);
+    if (auto skin = RegisterUiSkin(runtime); !skin) Engine::Log::Error("the windows' skin: " + skin.error());
     runtime.RegisterScene(kStartupScene, BuildStartup);
     runtime.RegisterScene("title", BuildTitle);
     runtime.RegisterScene("game_01", BuildGameScene);

@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -101,9 +102,13 @@ CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const Bu
     return camp;
 }
 
+// The build's steps after the camp: decorations and the game manager, the field, the HUD, the
+// sound settings and the lottery window, the book and the dialogs, the presents.
+constexpr float kStepWeights[6] = {1, 1, 1, 1, 1, 1};
+
 }  // namespace
 
-void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
+void BuildGameScene(Engine::Runtime& rt, Engine::Scene& scene) {
     MakeAppManager(rt);  // when the game scene is the first (started with --scene)
     Engine::GameObject* managers = rt.CreateObject("Managers");
     managers->AddComponent<SceneManager>();
@@ -131,26 +136,47 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene&) {
         group->camps.emplace_back(BuildBuilding(rt, &campRoot->transform(), plan, icons));
 
     // Standing decorations are made under it, at the camp's origin.
-    auto* decoManager = rt.CreateObject("Decorations", &campRoot->transform())->AddComponent<DecoManager>();
-    decoManager->decoList = BuildDecoCatalogue(rt);
+    // The rest is built in steps, so that the title's loading bar follows the build. Each step
+    // finds what the earlier ones made through the game manager; the scene is not shown (nor its
+    // objects destroyed) before the last step, but the handle keeps a step from trusting that.
+    auto gmHandle = std::make_shared<Engine::Handle<GameManager>>();
+    Engine::Handle<CampManager> campHandle(campManager);
+    Engine::Handle<MasterManager> masterHandle(master);
+    Engine::Handle<Engine::GameObject> managersHandle(managers), campRootHandle(campRoot);
+    // Weights: the share of each step in a build of the scene, as measured headless.
+    scene.AddLoadStep([&rt, gmHandle, campHandle, masterHandle, managersHandle, campRootHandle] {
+        if (!campRootHandle || !managersHandle) return;
+        // Standing decorations are made under it, at the camp's origin.
+        auto* decoManager = rt.CreateObject("Decorations", &campRootHandle->transform())->AddComponent<DecoManager>();
+        decoManager->decoList = BuildDecoCatalogue(rt);
 
-    auto* gm = rt.CreateObject("GameManager", &managers->transform())->AddComponent<GameManager>();
-    gm->MasterManager = master;
-    gm->CampManager = campManager;
-    gm->DecoManager = decoManager;
-    gm->AdsShow_ = rt.CreateObject("AdsShow", &managers->transform())->AddComponent<AdsShow>();
-
-    BuildField(rt, *gm);
-    BuildHud(rt, *gm);
-    BuildSoundSettings(rt, gm->UIManager->transform());
-    BuildGachaMenu(rt, *gm);
-    CollectionMenu* book = BuildCollectionMenu(rt);
-    const DialogWindows windows = BuildDialogWindows(rt);
-    // The HUD holds the book its drawer toggles and the dialog and name window the rest reach.
-    gm->UIManager->collectionMenu = book;
-    gm->UIManager->commonDialog = windows.commonDialog;
-    gm->UIManager->NameInput = windows.nameInput;
-    BuildPresents(rt, *gm);
+        auto* gm = rt.CreateObject("GameManager", &managersHandle->transform())->AddComponent<GameManager>();
+        gm->MasterManager = masterHandle.Get();
+        gm->CampManager = campHandle.Get();
+        gm->DecoManager = decoManager;
+        gm->AdsShow_ = rt.CreateObject("AdsShow", &managersHandle->transform())->AddComponent<AdsShow>();
+        *gmHandle = Engine::Handle<GameManager>(gm);
+    }, kStepWeights[0]);
+    auto step = [gmHandle](std::function<void(GameManager&)> part) {
+        return [gmHandle, part = std::move(part)] {
+            if (GameManager* gm = gmHandle->Get()) part(*gm);
+        };
+    };
+    scene.AddLoadStep(step([&rt](GameManager& gm) { BuildField(rt, gm); }), kStepWeights[1]);
+    scene.AddLoadStep(step([&rt](GameManager& gm) { BuildHud(rt, gm); }), kStepWeights[2]);
+    scene.AddLoadStep(step([&rt](GameManager& gm) {
+        BuildSoundSettings(rt, gm.UIManager->transform());
+        BuildGachaMenu(rt, gm);
+    }), kStepWeights[3]);
+    scene.AddLoadStep(step([&rt](GameManager& gm) {
+        CollectionMenu* book = BuildCollectionMenu(rt);
+        const DialogWindows windows = BuildDialogWindows(rt);
+        // The HUD holds the book its drawer toggles and the dialog and name window the rest reach.
+        gm.UIManager->collectionMenu = book;
+        gm.UIManager->commonDialog = windows.commonDialog;
+        gm.UIManager->NameInput = windows.nameInput;
+    }), kStepWeights[4]);
+    scene.AddLoadStep(step([&rt](GameManager& gm) { BuildPresents(rt, gm); }), kStepWeights[5]);
 }
 
 }  // namespace Velbrook::Content

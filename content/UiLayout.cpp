@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/PressFeedback.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -122,7 +123,7 @@ public:
         const std::string name = Words(node["name"], parentPath + "name");
         const std::string where = parentPath.empty() ? name : parentPath + "/" + name;
         OnlyKeys(node, where, {"name", "active", "rect", "canvas", "canvasGroup", "image", "text", "button", "inputField",
-                               "vertical", "grid", "fitter", "scroll", "mask", "tweens", "template", "children"});
+                               "vertical", "grid", "fitter", "scroll", "mask", "press", "tweens", "template", "children"});
 
         Engine::GameObject* obj = nullptr;
         if (node.contains("template")) {
@@ -155,6 +156,7 @@ public:
         if (node.contains("image")) Image(*obj, node["image"], where + ".image");
         if (node.contains("text")) Label(*obj, node["text"], where + ".text");
         if (node.contains("button")) ButtonOf(*obj, node["button"], where + ".button");
+        if (node.contains("press")) Press(*obj, node["press"], where + ".press");
         if (node.contains("mask") && Flag(node["mask"], where + ".mask")) obj->AddComponent<Engine::RectMask2D>();
         if (node.contains("vertical")) Vertical(*obj, node["vertical"], where + ".vertical");
         if (node.contains("grid")) Grid(*obj, node["grid"], where + ".grid");
@@ -187,7 +189,7 @@ private:
     Engine::Runtime& rt;
 
     void Image(Engine::GameObject& obj, const Json& v, const std::string& where) {
-        OnlyKeys(v, where, {"color", "sprite", "raycastTarget", "preserveAspect"});
+        OnlyKeys(v, where, {"color", "sprite", "raycastTarget", "preserveAspect", "type", "pixelsPerUnit"});
         auto* image = obj.AddComponent<Engine::Image>();
         if (v.contains("preserveAspect")) image->preserveAspect = Flag(v["preserveAspect"], where + ".preserveAspect");
         if (v.contains("color")) image->color = Colour(v["color"], where + ".color");
@@ -197,11 +199,23 @@ private:
             const Engine::Sprite* sprite = rt.resources().LoadSprite(path);
             if (!sprite) Refuse(where + ".sprite", "no sprite \"" + path + "\"");
             image->sprite = *sprite;
+            // A sprite made to be sliced is sliced unless the layout asks for it whole.
+            if (sprite->border.any()) image->type = Engine::Image::Type::Sliced;
+        }
+        if (v.contains("type")) {
+            const std::string type = Words(v["type"], where + ".type");
+            if (type == "simple") image->type = Engine::Image::Type::Simple;
+            else if (type == "sliced") image->type = Engine::Image::Type::Sliced;
+            else Refuse(where + ".type", "unknown image type \"" + type + "\" (simple or sliced)");
+        }
+        if (v.contains("pixelsPerUnit")) {
+            image->pixelsPerUnit = Number(v["pixelsPerUnit"], where + ".pixelsPerUnit");
+            if (image->pixelsPerUnit <= 0) Refuse(where + ".pixelsPerUnit", "must be above 0");
         }
     }
 
     void Label(Engine::GameObject& obj, const Json& v, const std::string& where) {
-        OnlyKeys(v, where, {"text", "size", "color", "align", "raycastTarget", "wrap", "lineSpacing"});
+        OnlyKeys(v, where, {"text", "size", "color", "align", "raycastTarget", "wrap", "lineSpacing", "style"});
         auto* text = obj.AddComponent<Engine::Text>();
         if (v.contains("wrap") && !Flag(v["wrap"], where + ".wrap")) text->horizontalOverflow = Engine::Text::HorizontalWrapMode::Overflow;
         if (v.contains("lineSpacing")) text->lineSpacing = Number(v["lineSpacing"], where + ".lineSpacing");
@@ -210,17 +224,32 @@ private:
         if (v.contains("color")) text->color = Colour(v["color"], where + ".color");
         if (v.contains("align")) text->alignment = Alignment(v["align"], where + ".align");
         if (v.contains("raycastTarget")) text->raycastTarget = Flag(v["raycastTarget"], where + ".raycastTarget");
+        if (v.contains("style")) {
+            const std::string style = Words(v["style"], where + ".style");
+            if (style == "Bold") text->fontStyle = Engine::Text::FontStyle::Bold;
+            else if (style == "Normal") text->fontStyle = Engine::Text::FontStyle::Normal;
+            else Refuse(where + ".style", "unknown style \"" + style + "\" (Normal or Bold)");
+        }
     }
 
     // The node's own image or text is the button's graphic; its colours tint that graphic.
     void ButtonOf(Engine::GameObject& obj, const Json& v, const std::string& where) {
-        OnlyKeys(v, where, {"interactable", "normal", "pressed", "disabled"});
+        OnlyKeys(v, where, {"interactable", "normal", "pressed", "disabled", "pressedScale"});
         auto* button = obj.AddComponent<Engine::Button>();
         if (auto* graphic = obj.GetComponent<Engine::Graphic>()) button->targetGraphic = graphic;
         if (v.contains("interactable")) button->interactable = Flag(v["interactable"], where + ".interactable");
         if (v.contains("normal")) button->colors.normalColor = Colour(v["normal"], where + ".normal");
         if (v.contains("pressed")) button->colors.pressedColor = Colour(v["pressed"], where + ".pressed");
         if (v.contains("disabled")) button->colors.disabledColor = Colour(v["disabled"], where + ".disabled");
+        if (v.contains("pressedScale")) button->pressedScale = Number(v["pressedScale"], where + ".pressedScale");
+    }
+
+    // The press feel of a touch target that is no button: {"scale": 0.92, "tint": "#e6e6e6"}.
+    void Press(Engine::GameObject& obj, const Json& v, const std::string& where) {
+        OnlyKeys(v, where, {"scale", "tint"});
+        auto* press = obj.AddComponent<Engine::PressFeedback>();
+        if (v.contains("scale")) press->pressedScale = Number(v["scale"], where + ".scale");
+        if (v.contains("tint")) press->pressedTint = Colour(v["tint"], where + ".tint");
     }
 
     Engine::GameObject& Child(Engine::GameObject& obj, const Json& v, const std::string& where) {

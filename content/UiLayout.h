@@ -11,11 +11,15 @@
 //    "canvas": {"sortingOrder": 10, "design": [900, 1600]},   design: scaled by a CanvasScaler
 //    "canvasGroup": {"alpha": 1, "interactable": true, "blocksRaycasts": true},
 //    "image": {"color": "#rrggbb" | "#rrggbbaa", "sprite": "Folder/Name", "raycastTarget": true,
-//              "preserveAspect": false},
+//              "preserveAspect": false, "type": "simple" | "sliced", "pixelsPerUnit": 1},
+//                                         a sprite with a nine-slice border (the skin's frames,
+//                                         UI/Skin/...) is sliced unless "type" says "simple"
 //    "text": {"text": "…", "size": 40, "color": "#…", "align": "MiddleCenter", "wrap": true,
-//             "lineSpacing": 1},
-//    "button": {"interactable": true, "normal": "#…", "pressed": "#…", "disabled": "#…"},
-//                                         tints the node's own image or text
+//             "lineSpacing": 1, "style": "Normal" | "Bold"},
+//    "button": {"interactable": true, "normal": "#…", "pressed": "#…", "disabled": "#…",
+//               "pressedScale": 0.92},  tints the node's own image or text; squeezes the node
+//    "press": {"scale": 0.92, "tint": "#e6e6e6"},  the press feel of a touch target that is no
+//                                         button (engine/ui/PressFeedback)
 //    "inputField": {"textComponent": "text", "placeholder": "placeholder", "characterLimit": 12},
 //                                         child paths of the node
 //    "vertical": {"spacing": 8, "padding": [l, r, t, b], "childAlignment": "UpperCenter",

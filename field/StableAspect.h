@@ -1,7 +1,7 @@
 #pragma once
 // Keeps a camera's picture at the designed portrait shape on any screen by letterboxing: bars
-// left and right on screens wider than the design, above and below on taller ones. Computed once
-// at creation.
+// left and right on screens wider than the design, above and below on taller ones. Set up once at
+// creation as the camera's fitShape, so the bars follow every later change of the screen's size.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/render/Camera.h"

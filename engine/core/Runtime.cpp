@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -162,8 +163,14 @@ void Runtime::ProgressScenes() {
             building = p.scene.get();
             builders[p.name](*this, *p.scene);
             building = nullptr;
-            p.operation->progress = 0.9f;
         }
+        // Held back: one step a frame, so that whoever waits sees the progress; allowed: the
+        // rest at once.
+        if (RunLoadSteps(*p.scene, p.operation->allowSceneActivation ? SIZE_MAX : 1, *p.operation)) {
+            ++i;
+            continue;
+        }
+        p.operation->progress = 0.9f;
         if (!p.operation->allowSceneActivation) {
             ++i;
             continue;
@@ -176,6 +183,26 @@ void Runtime::ProgressScenes() {
         op->progress = 1;
         op->isDone = true;
     }
+}
+
+bool Runtime::RunLoadSteps(Scene& scene, size_t count, AsyncOperation& operation) {
+    auto& steps = scene.loadSteps;
+    for (size_t run = 0; run < count && scene.loadStepsDone < steps.size(); ++run) {
+        building = &scene;
+        // A step may add steps; it is taken out first so that the list may grow under it.
+        auto step = std::move(steps[scene.loadStepsDone].run);
+        step();
+        ++scene.loadStepsDone;
+        building = nullptr;
+    }
+    float total = 0, done = 0;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        total += steps[k].weight;
+        if (k < scene.loadStepsDone) done += steps[k].weight;
+    }
+    // 0.5 while the builder waited, 0.9 once built: the steps fill the room between.
+    operation.progress = total > 0 ? 0.5f + 0.4f * done / total : 0.9f;
+    return scene.loadStepsDone < steps.size();
 }
 
 void Runtime::Activate(std::unique_ptr<Scene> scene, LoadSceneMode mode) {

@@ -158,6 +158,9 @@ private:
     struct PendingLoad;
     void ProgressScenes();
     void Activate(std::unique_ptr<Scene> scene, LoadSceneMode mode);
+    // Runs up to `count` of the scene's pending load steps and sets the operation's progress;
+    // true while steps are left.
+    bool RunLoadSteps(Scene& scene, size_t count, AsyncOperation& operation);
     void UnloadScene(Scene* scene);
     void MarkDestroyed(GameObject* object);
     void FlushDestroyed();

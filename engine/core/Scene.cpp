@@ -6,6 +6,10 @@
 
 namespace Engine {
 
+void Scene::AddLoadStep(std::function<void()> step, float weight) {
+    loadSteps.push_back({std::move(step), weight > 0 ? weight : 0});
+}
+
 Scene::~Scene() {
     // Children first is not needed: objects do not free each other, only the scene frees them.
     objects.clear();

@@ -23,9 +23,20 @@ Camera* Camera::main() {
     return nullptr;
 }
 
+Rect Camera::Letterbox(Vector2 shape, float screenWidth, float screenHeight) {
+    if (shape.x <= 0 || shape.y <= 0 || screenWidth <= 0 || screenHeight <= 0) return {0, 0, 1, 1};
+    if (screenHeight / screenWidth < shape.y / shape.x) {
+        const float w = shape.x / (shape.y / screenHeight * screenWidth);
+        return {(1 - w) / 2, 0, w, 1};
+    }
+    const float h = shape.y / (shape.x / screenWidth * screenHeight);
+    return {0, (1 - h) / 2, 1, h};
+}
+
 Rect Camera::pixelRect() const {
     float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-    return {rect.x * w, rect.y * h, rect.width * w, rect.height * h};
+    const Rect r = fitShape.x > 0 && fitShape.y > 0 ? Letterbox(fitShape, w, h) : rect;
+    return {r.x * w, r.y * h, r.width * w, r.height * h};
 }
 
 float Camera::aspect() const {

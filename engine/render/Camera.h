@@ -27,6 +27,11 @@ public:
     float farClipPlane = 1000;   // metres
     // The part of the screen the camera draws into, normalised (0 to 1 of the screen's size).
     Rect rect{0, 0, 1, 1};
+    // A designed picture's width and height (any unit; only the shape counts). Set, the camera
+    // draws into the largest rectangle of that shape centred on the screen, worked out from the
+    // screen's size at every use, so a resized window is letterboxed at once; `rect` is then
+    // only what the shape gave for the screen of the last fit. Zero: `rect` as it is.
+    Vector2 fitShape;
     float depth = 0;  // cameras draw in increasing depth; the higher one is on top
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
 
@@ -39,8 +44,11 @@ public:
     // draws exactly what WorldToViewportPoint maps (clip x and y over w = viewport × 2 − 1).
     Matrix4 projectionMatrix() const;
 
-    // `rect` in screen pixels for the current screen size.
+    // `rect` (or the fit of fitShape) in screen pixels for the current screen size.
     Rect pixelRect() const;
+    // The normalised rectangle of `shape` (width, height) fitted centred in a screen of that
+    // size: bars left and right on a wider screen, above and below on a taller one.
+    static Rect Letterbox(Vector2 shape, float screenWidth, float screenHeight);
     // Width over height of pixelRect().
     float aspect() const;
 

@@ -31,9 +31,16 @@ Color Graphic::DrawnColor() const {
     return {color.r * t.r, color.g * t.g, color.b * t.b, color.a * t.a};
 }
 
+Rect Graphic::Squeezed(Rect r) const {
+    if (pressScale == 1) return r;
+    return {pressPivot.x + (r.x - pressPivot.x) * pressScale, pressPivot.y + (r.y - pressPivot.y) * pressScale,
+            r.width * pressScale, r.height * pressScale};
+}
+
 const VertexHelper& Graphic::Mesh() {
     mesh.Clear();
     OnPopulateMesh(mesh);
+    if (pressScale != 1) mesh.Squeeze(pressPivot, pressScale);
     return mesh;
 }
 

@@ -21,6 +21,10 @@ public:
     Color color = Color::white();
     bool raycastTarget = true;
     Color stateTint = Color::white();  // the colour multiplier of a selectable's state
+    // The squeeze of a pressed button on it or above it: drawn scaled by pressScale about
+    // pressPivot (canvas units). Only the picture moves; hits keep the whole rectangle.
+    float pressScale = 1;
+    Vector2 pressPivot;
 
     RectTransform* rectTransform() const;
     Canvas* canvas() const;
@@ -34,8 +38,10 @@ public:
     Color DrawTint() const;
     // `color` as drawn.
     Color DrawnColor() const;
+    // A canvas rectangle as the press squeeze draws it.
+    Rect Squeezed(Rect r) const;
 
-    // The geometry to draw, rebuilt through OnPopulateMesh.
+    // The geometry to draw, rebuilt through OnPopulateMesh, with the press squeeze applied.
     const VertexHelper& Mesh();
 
 protected:

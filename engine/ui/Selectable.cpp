@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/PressFeedback.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
@@ -33,9 +34,20 @@ void Selectable::OnPointerUp(const PointerEventDataPtr& eventData) {
 }
 
 void Selectable::ApplyTint() {
+    const bool pressed = IsPressed();
+    if (pressed != squeezed) ApplySqueeze(pressed);
     Graphic* g = TargetGraphic();
     if (!g) return;
-    g->stateTint = !IsInteractable() ? colors.disabledColor : IsPressed() ? colors.pressedColor : colors.normalColor;
+    g->stateTint = !IsInteractable() ? colors.disabledColor : pressed ? colors.pressedColor : colors.normalColor;
+}
+
+void Selectable::ApplySqueeze(bool pressed) {
+    squeezed = pressed;
+    if (pressedScale == 1 || !gameObject()) return;
+    RectTransform* rt = GetComponent<RectTransform>();
+    const Vector2 pivot = rt ? rt->CanvasRect().center() : Vector2{};
+    // Walked at the change only: the graphics keep the squeeze until the release.
+    PressFeedback::Squeeze(*gameObject(), pressed ? pressedScale : 1, pivot);
 }
 
 }  // namespace Engine

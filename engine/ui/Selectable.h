@@ -5,7 +5,9 @@
 //   pressed   a finger went down on it while it took input and is still down over its rectangle;
 //   normal    otherwise.
 // The tint is brought up to date at every pointer call and after every frame's updates
-// (OnLateUpdate), so a change of `interactable` shows in the same frame's picture.
+// (OnLateUpdate), so a change of `interactable` shows in the same frame's picture. While pressed,
+// the selectable's own picture and every graphic under it are also drawn squeezed by
+// `pressedScale` about the centre of its rectangle (Graphic::pressScale): the press a finger feels.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/render/Color.h"
@@ -27,6 +29,7 @@ public:
     // The graphic tinted for the state; missing: the Graphic on this object.
     Handle<Graphic> targetGraphic;
     ColorBlock colors;
+    float pressedScale = 1;  // drawn size while pressed, times the rectangle's
 
     // interactable, no CanvasGroup above forbids it, and active and enabled.
     bool IsInteractable() const;
@@ -40,12 +43,15 @@ public:
 protected:
     Selectable() = default;
     Selectable(const Selectable& o)
-        : UIBehaviour(o), interactable(o.interactable), targetGraphic(o.targetGraphic), colors(o.colors) {}
+        : UIBehaviour(o), interactable(o.interactable), targetGraphic(o.targetGraphic), colors(o.colors),
+          pressedScale(o.pressedScale) {}
     void OnLateUpdate() override { ApplyTint(); }
     void ApplyTint();
+    void ApplySqueeze(bool pressed);
 
     PointerEventDataPtr pressing;  // the finger down on it, while down
     bool armed = false;            // the last press began while it took input
+    bool squeezed = false;         // its graphics are drawn squeezed now
 };
 
 }  // namespace Engine

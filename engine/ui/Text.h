@@ -14,12 +14,16 @@ class Text : public Behaviour<Text, Graphic> {
 public:
     using Anchor = TextAnchor;
     enum class HorizontalWrapMode { Wrap, Overflow };
+    // Bold is drawn in the font's bold face; the layout measures the regular one, whose CJK
+    // advances are the same, so a bold heading may run a little wider in Latin letters.
+    enum class FontStyle { Normal, Bold };
 
     std::string text;
     int fontSize = 14;  // canvas units
     Anchor alignment = Anchor::UpperLeft;
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     float lineSpacing = 1;  // times the font's line height
+    FontStyle fontStyle = FontStyle::Normal;
 
     // Labels take no pointer hits unless asked to.
     Text() { raycastTarget = false; }

@@ -24,6 +24,13 @@ public:
     void AddVert(const UIVertex& v) { vertices.push_back(v); }
     void AddTriangle(int a, int b, int c) { indices.insert(indices.end(), {a, b, c}); }
     const std::vector<UIVertex>& Vertices() const { return vertices; }
+    // Every vertex scaled by `scale` about `pivot` (canvas units).
+    void Squeeze(Vector2 pivot, float scale) {
+        for (UIVertex& v : vertices) {
+            v.position.x = pivot.x + (v.position.x - pivot.x) * scale;
+            v.position.y = pivot.y + (v.position.y - pivot.y) * scale;
+        }
+    }
     const std::vector<int>& Indices() const { return indices; }
 
 private:

@@ -31,12 +31,12 @@ std::optional<FontFile> ContentFont(const std::string& contentRoot) {
 
 // NOTE: fontconfig always answers with its nearest font, which may have no kana at all; asking
 // for the language and checking one kana keeps a Latin-only fallback from passing as a match.
-std::optional<FontFile> SystemFont(std::string& family) {
+std::optional<FontFile> SystemFont(const std::string& asked, std::string& family, int& weight) {
     // A configuration of our own, freed after the one look-up, rather than fontconfig's global
     // one that would stay loaded for the life of the process.
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return std::nullopt;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kGameFontFamily));
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(asked.c_str()));
     if (!pattern) {
         FcConfigDestroy(config);
         return std::nullopt;
@@ -65,6 +65,7 @@ std::optional<FontFile> SystemFont(std::string& family) {
         if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
         if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
             family = reinterpret_cast<const char*>(name);
+        if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) != FcResultMatch) weight = FC_WEIGHT_REGULAR;
         font = FontFile{reinterpret_cast<const char*>(file), index};
     }
     FcPatternDestroy(match);
@@ -80,10 +81,20 @@ std::optional<FontFile> FindGameFont(const std::string& contentRoot) {
         return shipped;
     }
     std::string family;
-    if (auto system = SystemFont(family)) {
+    int weight = 0;
+    if (auto system = SystemFont(kGameFontFamily, family, weight)) {
         Log::Info("text in " + family + " (" + system->path + ", face " + std::to_string(system->face) + ")");
         if (family != kGameFontFamily)
             Log::Warning(std::string("no ") + kGameFontFamily + " on this system: text in " + family + " instead");
+        // fontconfig answers a bold request with the regular face when there is no bold one.
+        std::string boldFamily;
+        int boldWeight = 0;
+        if (auto bold = SystemFont(family + ":weight=bold", boldFamily, boldWeight);
+            bold && boldFamily == family && boldWeight >= FC_WEIGHT_BOLD) {
+            system->boldPath = bold->path;
+            system->boldFace = bold->face;
+            Log::Info("headings in " + family + " bold (" + bold->path + ", face " + std::to_string(bold->face) + ")");
+        }
         return system;
     }
     Log::Error(std::string("no font for the game's text: none in ") + contentRoot + "/Fonts, and fontconfig has no " +

@@ -680,17 +680,21 @@ void GlRenderer::GatherText(Text& label, float scale) {
     if (!rect || label.text.empty()) return;
     const Color c = label.DrawnColor();
     if (c.a <= 0) return;
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale)));
-    const Rect r = rect->ScreenRect();
+    // A pressed button's squeeze shrinks its label's lines with it.
+    const float squeeze = label.pressScale;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(label.fontSize) * scale * squeeze)));
+    const Rect squeezed = label.Squeezed(rect->CanvasRect());
+    const Rect r{squeezed.x * scale, squeezed.y * scale, squeezed.width * scale, squeezed.height * scale};
+    const bool bold = label.fontStyle == Text::FontStyle::Bold;
     // Each line a label of its own, placed where the UI layer's layout puts it.
     for (const TextLine& line : label.Layout().lines) {
         if (line.text.empty()) continue;
-        const TextCache::Label* drawn = text.Get(Utf8::Encode(line.text), pixelSize, frame);
+        const TextCache::Label* drawn = text.Get(Utf8::Encode(line.text), pixelSize, frame, bold);
         if (!drawn) return;
         const float w = static_cast<float>(drawn->width), h = static_cast<float>(drawn->height);
         // Whole pixels keep the glyphs sharp.
-        const float x = std::round(r.x + line.x * scale);
-        const float y = std::round(r.yMax() - line.top * scale - h);
+        const float x = std::round(r.x + line.x * scale * squeeze);
+        const float y = std::round(r.yMax() - line.top * scale * squeeze - h);
         const size_t first = uiVertices.size();
         PushRect({x, y, w, h}, c);
         EndItem(drawn->texture, first);

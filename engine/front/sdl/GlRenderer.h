@@ -63,7 +63,8 @@ public:
     };
 
 private:
-    explicit GlRenderer(const std::optional<FontFile>& font) : text(font ? font->path : "", font ? font->face : 0) {}
+    explicit GlRenderer(const std::optional<FontFile>& font)
+        : text(font ? font->path : "", font ? font->face : 0, font ? font->boldPath : "", font ? font->boldFace : 0) {}
 
     struct GpuMesh {
         std::shared_ptr<const Mesh> mesh;  // kept so the key cannot be reused while cached

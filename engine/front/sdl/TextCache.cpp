@@ -8,20 +8,16 @@
 namespace Engine {
 
 // No path: the font finder has logged that there is none, so this stays quiet.
-TextCache::TextCache(std::string path, int faceIndex) : fontPath(std::move(path)), face(faceIndex), failed(fontPath.empty()) {}
+TextCache::TextCache(std::string path, int faceIndex, std::string bold, int boldIndex)
+    : fontPath(std::move(path)), face(faceIndex), boldPath(std::move(bold)), boldFace(boldIndex), failed(fontPath.empty()) {}
 
 TextCache::~TextCache() {
     for (auto& [key, label] : labels) glDeleteTextures(1, &label.texture);
+    if (boldFont && boldFont != font) TTF_CloseFont(boldFont);
     if (font) TTF_CloseFont(font);
 }
 
-const TextCache::Label* TextCache::Get(const std::string& text, int pixelSize, long frame) {
-    if (text.empty() || pixelSize < 1 || failed) return nullptr;
-    auto key = std::make_pair(text, pixelSize);
-    if (auto it = labels.find(key); it != labels.end()) {
-        it->second.lastUsed = frame;
-        return &it->second;
-    }
+_TTF_Font* TextCache::FontFor(bool bold, int pixelSize) {
     if (!font) {
         font = TTF_OpenFontIndex(fontPath.c_str(), pixelSize, face);
         if (!font) {
@@ -30,10 +26,33 @@ const TextCache::Label* TextCache::Get(const std::string& text, int pixelSize, l
             return nullptr;
         }
     }
+    if (!bold) {
+        TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+        return font;
+    }
+    if (!boldFont && !boldPath.empty()) {
+        boldFont = TTF_OpenFontIndex(boldPath.c_str(), pixelSize, boldFace);
+        if (!boldFont) Log::Warning("headings emboldened: cannot open the bold font " + boldPath + ": " + TTF_GetError());
+        boldPath.clear();  // tried once
+    }
+    if (boldFont) return boldFont;
+    TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    return font;
+}
+
+const TextCache::Label* TextCache::Get(const std::string& text, int pixelSize, long frame, bool bold) {
+    if (text.empty() || pixelSize < 1 || failed) return nullptr;
+    auto key = std::make_tuple(text, pixelSize, bold);
+    if (auto it = labels.find(key); it != labels.end()) {
+        it->second.lastUsed = frame;
+        return &it->second;
+    }
+    _TTF_Font* drawing = FontFor(bold, pixelSize);
+    if (!drawing) return nullptr;
     // One font object resized per label: opening a CJK collection costs far more than a resize.
-    TTF_SetFontSize(font, pixelSize);
+    TTF_SetFontSize(drawing, pixelSize);
     // Wrap length 0 breaks lines at '\n' only.
-    SDL_Surface* drawn = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    SDL_Surface* drawn = TTF_RenderUTF8_Blended_Wrapped(drawing, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!drawn) {
         Log::Warning("cannot draw the text \"" + text + "\": " + TTF_GetError());
         return nullptr;
