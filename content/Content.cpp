@@ -13,6 +13,8 @@
 #include "content/UiLayout.h"
 #include "content/UiSkin.h"
 #include "engine/core/Check.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/core/Log.h"
 #include "online/AppManager.h"
 
@@ -40,15 +42,26 @@ void BuildStartup(Engine::Runtime& rt, Engine::Scene&) {
     root->AddComponent<SetUpScene>();
 }
 
-// The title card: the game's icon and name (content/UI/Title.json), shown while the game scene
-// loads behind it.
+// The title card (content/UI/Title.json): the game's icon and name, and the loading bar of the
+// game scene loading behind it.
 void BuildTitle(Engine::Runtime& rt, Engine::Scene&) {
-    Engine::GameObject* root = rt.CreateObject("Title");
+    Engine::GameObject* root = rt.CreateObject("TitleFlow");
     root->AddComponent<SceneManager>();
-    root->AddComponent<TitleScene>();
-    rt.resources().RegisterSprites("Icons", LoadIcons(rt.resources(), "Icons", {{"velbrook-128", 0x8fcf7aff}}, "the title's icon"));
-    auto card = BuildUi(rt, "UI/Title", nullptr);
-    VELBROOK_CHECK(card, card.error().c_str());
+    auto* title = root->AddComponent<TitleScene>();
+    auto screen = BuildUi(rt, "UI/Title", nullptr);
+    VELBROOK_CHECK(screen, screen.error().c_str());
+    Engine::Transform& t = (*screen)->transform();
+    if (Engine::Transform* fill = t.Find("loading/track/inset/loadingFill"))
+        title->loadingFill = fill->gameObject()->GetComponent<Engine::RectTransform>();
+    if (Engine::Transform* text = t.Find("loading/loadingText"))
+        title->loadingText = text->gameObject()->GetComponent<Engine::Text>();
+}
+
+// The game's icon as the title shows it, "Icons/velbrook-256".
+void RegisterTitleIcon(Engine::Runtime& rt) {
+    std::vector<Engine::Sprite> icon = LoadIcons(rt.resources(), "Icons", {{"velbrook-256", 0x9fd88affu}}, "game icon");
+    for (Engine::Sprite& s : icon) s.width = s.height = 256;
+    rt.resources().RegisterSprites("Icons", std::move(icon));
 }
 
 }  // namespace
@@ -64,6 +77,7 @@ void Register(Engine::Runtime& runtime) {
     RegisterItemPictures(runtime);
     RegisterItemTemplate(runtime);
     if (auto skin = RegisterUiSkin(runtime); !skin) Engine::Log::Error("the windows' skin: " + skin.error());
+    RegisterTitleIcon(runtime);
     runtime.RegisterScene(kStartupScene, BuildStartup);
     runtime.RegisterScene("title", BuildTitle);
     runtime.RegisterScene("game_01", BuildGameScene);

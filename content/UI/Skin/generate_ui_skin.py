@@ -72,7 +72,9 @@ class Picture:
             for x in range(self.w):
                 r, g, b, a = self.px[y * self.w + x]
                 if a <= 0:
-                    raw += b"\0\0\0\0"
+                    # White under the transparent pixels: the frames are tinted white, and a
+                    # filtered edge mixes with this colour, so black would fringe them.
+                    raw += b"\xff\xff\xff\0"
                     continue
                 raw += bytes(max(0, min(255, int(round(v * 255)))) for v in (r, g, b, a))
 
@@ -221,6 +223,12 @@ def round_button(p):
 def card(p):
     """A flat rounded card for sheets, rows and badges inside a window."""
     p.paint(solid(rrect_sdf(0, 0, 64, 64, 20)), WHITE)
+
+
+@frame("disc", (128, 128), (64, 64, 64, 64), (0, 0, 0, 0))
+def disc(p):
+    """A plain disc (a pill when stretched): suns, hills, dots."""
+    p.paint(solid(circle_sdf(64, 64, 64)), WHITE)
 
 
 @frame("tab", (96, 64), (28, 8, 28, 28), (0, 0, 0, 0))
