@@ -59,12 +59,15 @@ std::string LookName(const BuildingPlan& plan, int32_t level) {
     return std::string(plan.name) + "_Lv" + std::to_string(level);
 }
 
-std::map<std::string, Engine::Sprite> CampIcons(const Engine::Resources& resources) {
+std::map<std::string, Engine::Sprite> CampIcons(Engine::Resources& resources) {
     std::vector<IconWish> wishes;
     for (const auto& plan : kBuildings)
         for (int32_t level : plan.lookLevels) wishes.push_back({"Camp_" + LookName(plan, level), plan.iconColour});
     std::map<std::string, Engine::Sprite> icons;
-    for (Engine::Sprite& s : LoadIcons(resources, kCampIconFolder, wishes, "camp icons")) icons[s.name] = std::move(s);
+    std::vector<Engine::Sprite> loaded = LoadIcons(resources, kCampIconFolder, wishes, "camp icons");
+    for (const Engine::Sprite& s : loaded) icons[s.name] = s;
+    // Also by path, for the layouts that show a building's look (the first-start slides).
+    resources.RegisterSprites(kCampIconFolder, std::move(loaded));
     return icons;
 }
 
