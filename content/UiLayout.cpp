@@ -189,7 +189,7 @@ private:
     Engine::Runtime& rt;
 
     void Image(Engine::GameObject& obj, const Json& v, const std::string& where) {
-        OnlyKeys(v, where, {"color", "sprite", "raycastTarget", "preserveAspect", "type", "pixelsPerUnit"});
+        OnlyKeys(v, where, {"color", "sprite", "optional", "raycastTarget", "preserveAspect", "type", "pixelsPerUnit"});
         auto* image = obj.AddComponent<Engine::Image>();
         if (v.contains("preserveAspect")) image->preserveAspect = Flag(v["preserveAspect"], where + ".preserveAspect");
         if (v.contains("color")) image->color = Colour(v["color"], where + ".color");
@@ -197,10 +197,15 @@ private:
         if (v.contains("sprite")) {
             const std::string path = Words(v["sprite"], where + ".sprite");
             const Engine::Sprite* sprite = rt.resources().LoadSprite(path);
-            if (!sprite) Refuse(where + ".sprite", "no sprite \"" + path + "\"");
-            image->sprite = *sprite;
-            // A sprite made to be sliced is sliced unless the layout asks for it whole.
-            if (sprite->border.any()) image->type = Engine::Image::Type::Sliced;
+            const bool optional = v.contains("optional") && Flag(v["optional"], where + ".optional");
+            if (!sprite && !optional) Refuse(where + ".sprite", "no sprite \"" + path + "\"");
+            if (sprite) {
+                image->sprite = *sprite;
+                // A sprite made to be sliced is sliced unless the layout asks for it whole.
+                if (sprite->border.any()) image->type = Engine::Image::Type::Sliced;
+            } else {
+                obj.SetActive(false);  // an optional picture that is not there is not shown
+            }
         }
         if (v.contains("type")) {
             const std::string type = Words(v["type"], where + ".type");

@@ -13,7 +13,9 @@
 //    "image": {"color": "#rrggbb" | "#rrggbbaa", "sprite": "Folder/Name", "raycastTarget": true,
 //              "preserveAspect": false, "type": "simple" | "sliced", "pixelsPerUnit": 1},
 //                                         a sprite with a nine-slice border (the skin's frames,
-//                                         UI/Skin/...) is sliced unless "type" says "simple"
+//                                         UI/Skin/...) is sliced unless "type" says "simple";
+//                                         with "optional": true a missing sprite hides the node
+//                                         instead of refusing the layout
 //    "text": {"text": "…", "size": 40, "color": "#…", "align": "MiddleCenter", "wrap": true,
 //             "lineSpacing": 1, "style": "Normal" | "Bold"},
 //    "button": {"interactable": true, "normal": "#…", "pressed": "#…", "disabled": "#…",

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "app/SceneManager.h"
+#include "app/TitleScene.h"
 #include "program/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -65,6 +69,42 @@ TEST(StartupFlow, TheTitleHoldsForSevenRealSecondsOrUntilTheGameSceneHasLoaded) 
         EXPECT_GE(hold, c.expectedHold - 1e-9) << "scale " << c.timeScale << " load " << c.loadSeconds;
         EXPECT_LE(hold, c.expectedHold + 2.5 / 60) << "scale " << c.timeScale << " load " << c.loadSeconds;
     }
+}
+
+// The title's loading bar follows the game scene's build: it starts empty, fills in steps (never
+// going back) while the build runs one step a frame, is full and says so before the hold ends,
+// and the game scene then replaces the title. Guards against a bar on a timer, one that never
+// fills, or one left behind by the title.
+TEST(StartupFlow, TheTitlesLoadingBarFollowsTheGameScenesBuild) {
+    Cli::Options options;
+    options.dataDir = TempProfile();
+    auto app = Cli::App::Create(options, true);
+    ASSERT_TRUE(app) << app.error();
+    Engine::Runtime& rt = (*app)->runtime();
+    (*app)->front().RunUntil([&] { return rt.GetSceneByName("title") != nullptr; }, 60, 1.0 / 60);
+    Engine::Handle<TitleScene> title(rt.FindObjectOfType<TitleScene>());
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(title->loadingFill) << "the title has no loading bar";
+    ASSERT_TRUE(title->loadingText);
+    std::vector<float> shown;  // the fill's width, a share of its track, frame by frame
+    std::string fullText;
+    while (rt.GetSceneByName("game_01") == nullptr && shown.size() < 60 * 10) {
+        (*app)->front().Step(1.0 / 60);
+        if (!title || !title->loadingFill) break;  // the title is gone
+        shown.push_back(title->loadingFill->anchorMax.x);
+        if (shown.back() >= 1 && fullText.empty()) fullText = title->loadingText->text;
+    }
+    ASSERT_NE(rt.GetSceneByName("game_01"), nullptr);
+    EXPECT_EQ(rt.GetSceneByName("title"), nullptr);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_LT(shown.front(), 1.0f) << "full from the first frame";
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "the bar went back";
+    std::set<float> steps(shown.begin(), shown.end());
+    EXPECT_GE(steps.size(), 4u) << "the bar jumped instead of following the build's steps";
+    EXPECT_FLOAT_EQ(shown.back(), 1.0f);
+    EXPECT_EQ(fullText, "じゅんびOK");
+    EXPECT_FALSE(title) << "the title outlived its scene";
+    std::filesystem::remove_all(options.dataDir);
 }
 
 TEST(StartupFlow, TheGameSceneReadsNoMasterTableUntilItsGameManagerExists) {

@@ -5,6 +5,7 @@
 #include "content/UiLayout.h"
 #include "engine/core/Runtime.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/PressFeedback.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -109,6 +110,10 @@ TEST(UiLayout, RefusesABadLayoutNamingTheNodeAndLeavesNothingBehind) {
         {R"({"name": "HUD", "active": "no"})", "HUD.active: expected true or false"},
         {R"({"name": "HUD", "children": {}})", "HUD.children: expected a list"},
         {R"({"name": "HUD",)", "not a JSON text"},
+        {R"({"name": "HUD", "image": {"type": "tiled"}})", "HUD.image.type: unknown image type \"tiled\" (simple or sliced)"},
+        {R"({"name": "HUD", "image": {"pixelsPerUnit": 0}})", "HUD.image.pixelsPerUnit: must be above 0"},
+        {R"({"name": "HUD", "text": {"style": "Italic"}})", "HUD.text.style: unknown style \"Italic\" (Normal or Bold)"},
+        {R"({"name": "HUD", "press": {"scale": 0.9, "colour": "#ffffff"}})", "HUD.press: unknown key \"colour\""},
     };
     for (const auto& c : cases) {
         World w;
@@ -118,6 +123,36 @@ TEST(UiLayout, RefusesABadLayoutNamingTheNodeAndLeavesNothingBehind) {
         w.rt.Frame(0.1);  // destruction is deferred to the end of a frame
         EXPECT_EQ(w.rt.Find("HUD"), nullptr) << c.json;
     }
+}
+
+// The skin's keys: a sprite with a border is sliced unless the file says "simple", bold text,
+// and the press feel of buttons and of plain touch targets.
+TEST(UiLayout, SlicesBorderedSpritesAndGivesPressFeelAndBoldText) {
+    World w;
+    w.rt.resources().RegisterSprites("UI/Skin", {Sprite{.name = "panel", .width = 128, .height = 128, .border = {40, 50, 40, 40}}});
+    auto built = BuildUiFromText(w.rt, R"({"name": "W", "rect": "stretch", "children": [
+        {"name": "panel", "image": {"sprite": "UI/Skin/panel"}},
+        {"name": "whole", "image": {"sprite": "UI/Skin/panel", "type": "simple"}},
+        {"name": "small", "image": {"sprite": "UI/Skin/panel", "pixelsPerUnit": 2}},
+        {"name": "item", "image": {"sprite": "Items/Item_3"}},
+        {"name": "ok", "image": {}, "button": {"pressedScale": 0.9}},
+        {"name": "menuButton", "image": {}, "press": {"scale": 0.85, "tint": "#e0e0e0"}},
+        {"name": "title", "text": {"text": "コレクション", "style": "Bold"}},
+        {"name": "body", "text": {"text": "x"}}]})", nullptr);
+    ASSERT_TRUE(built) << built.error();
+    auto image = [&](const char* path) { return (*built)->transform().Find(path)->gameObject()->GetComponent<Image>(); };
+    EXPECT_EQ(image("panel")->type, Image::Type::Sliced);
+    EXPECT_EQ(image("whole")->type, Image::Type::Simple);
+    EXPECT_EQ(image("small")->type, Image::Type::Sliced);
+    EXPECT_EQ(image("small")->pixelsPerUnit, 2);
+    EXPECT_EQ(image("item")->type, Image::Type::Simple) << "a picture without a border is drawn whole";
+    EXPECT_FLOAT_EQ(w.rt.Find("ok")->GetComponent<Button>()->pressedScale, 0.9f);
+    auto* press = w.rt.Find("menuButton")->GetComponent<PressFeedback>();
+    ASSERT_NE(press, nullptr);
+    EXPECT_FLOAT_EQ(press->pressedScale, 0.85f);
+    EXPECT_FLOAT_EQ(press->pressedTint.r, 0xe0 / 255.0f);
+    EXPECT_EQ(w.rt.Find("title")->GetComponent<Text>()->fontStyle, Text::FontStyle::Bold);
+    EXPECT_EQ(w.rt.Find("body")->GetComponent<Text>()->fontStyle, Text::FontStyle::Normal);
 }
 
 // The widgets that refer to their own children (a field's label, a scroll view's content) are

@@ -103,3 +103,71 @@ TEST(Scenes, ALoadTakesItsLoadTimeInRealSecondsAndAnUnknownNameIsRefused) {
     EXPECT_EQ(rt.LoadSceneAsync("nowhere", LoadSceneMode::Single), nullptr);
     EXPECT_TRUE(log.Contains("nowhere", LogLevel::Error));
 }
+
+// A scene built in steps: held back, one step a frame with the progress rising by each step's
+// weight from 0.5 to 0.9 and the objects of every step in the scene once shown, in build order;
+// allowed, the whole build in one frame. Guards against a loading bar that jumps or lies, and
+// against steps that run after activation or put their objects into the showing scene.
+TEST(Scenes, AHeldBackLoadBuildsOneStepAFrameAndReportsItsProgress) {
+    std::vector<std::string> built;
+    auto stepped = [&built](Runtime& r, Scene& s) {
+        r.CreateObject("base");
+        built.push_back("base");
+        for (const char* name : {"one", "two", "three"})
+            s.AddLoadStep([&r, &built, name] {
+                r.CreateObject(name)->AddComponent<Marker>()->where = name;
+                built.push_back(name);
+            }, name == std::string("three") ? 2.0f : 1.0f);
+    };
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held back" : "allowed");
+        built.clear();
+        Runtime rt{Services{}};
+        rt.RegisterScene("a", MarkedScene("a"));
+        rt.RegisterScene("b", stepped);
+        rt.LoadSceneAsync("a", LoadSceneMode::Single);
+        rt.Frame(0.1);
+        auto op = rt.LoadSceneAsync("b", LoadSceneMode::Single);
+        op->allowSceneActivation = !held;
+        EXPECT_FLOAT_EQ(op->progress, 0.0f);
+        if (held) {
+            // Weights 1, 1, 2: a quarter, a half, all of the room between 0.5 and 0.9.
+            for (float expected : {0.6f, 0.7f, 0.9f, 0.9f}) {
+                rt.Frame(0.1);
+                EXPECT_FLOAT_EQ(op->progress, expected) << built.size();
+                EXPECT_FALSE(op->isDone);
+                EXPECT_EQ(rt.GetSceneByName("b"), nullptr);
+                EXPECT_EQ(rt.FindObjectOfType<Marker>()->where, "a") << "a step's object showed before the scene";
+            }
+            op->allowSceneActivation = true;
+        }
+        rt.Frame(0.1);
+        EXPECT_TRUE(op->isDone);
+        EXPECT_EQ(built, (std::vector<std::string>{"base", "one", "two", "three"}));
+        Scene* b = rt.GetSceneByName("b");
+        ASSERT_NE(b, nullptr);
+        std::vector<std::string> roots;
+        for (GameObject* o : b->GetRootGameObjects()) roots.push_back(o->name);
+        EXPECT_EQ(roots, (std::vector<std::string>{"base", "one", "two", "three"}));
+        EXPECT_EQ(rt.GetSceneByName("a"), nullptr);
+    }
+}
+
+// Allowing activation part-way through a held-back build finishes the build in that frame.
+TEST(Scenes, AllowingActivationMidBuildRunsTheRestAtOnce) {
+    Runtime rt{Services{}};
+    int steps = 0;
+    rt.RegisterScene("b", [&steps](Runtime&, Scene& s) {
+        for (int i = 0; i < 5; ++i) s.AddLoadStep([&steps] { ++steps; });
+    });
+    auto op = rt.LoadSceneAsync("b", LoadSceneMode::Single);
+    op->allowSceneActivation = false;
+    rt.Frame(0.1);
+    EXPECT_EQ(steps, 1);
+    EXPECT_FALSE(op->isDone);
+    op->allowSceneActivation = true;
+    rt.Frame(0.1);
+    EXPECT_EQ(steps, 5);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_NE(rt.GetSceneByName("b"), nullptr);
+}

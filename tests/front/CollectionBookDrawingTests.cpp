@@ -104,9 +104,9 @@ TEST(CollectionBookDrawing, TheOpenBookShowsFoundPicturesLockedCellsMarksAndACli
     EXPECT_EQ(redIn(ScreenRectOf(*grid.GetChild(29)->Find("Text"))), 0);
     // Just under the scroll view lies the page: the rows running on below are clipped.
     const Rgb under = at(locked.center().x, view.y - 4);
-    EXPECT_TRUE(Near(under, Hex(0xfbf3e2))) << Show(under);
+    EXPECT_TRUE(Near(under, Hex(0xfffaf2))) << Show(under);
     // Inside the view at the same column, the grid's own colours.
-    EXPECT_FALSE(Near(at(locked.center().x, view.y + 4), Hex(0xfbf3e2))) << "the view's bottom row is empty";
+    EXPECT_FALSE(Near(at(locked.center().x, view.y + 4), Hex(0xfffaf2))) << "the view's bottom row is empty";
 
     // A tap on item 1's icon opens the panel over the grid's lower part, with the picture.
     Engine::Input::InjectPress(0, found.center());

@@ -99,8 +99,14 @@ TEST(HudDrawing, TheCountersGlyphsAreDrawnInsideTheRectangleTheUiDumpGivesForMat
     int inside = 0, outside = 0;
     int minX = INT_MAX, maxX = INT_MIN;
     const float cx = counter[0], cy = counter[1], cw = counter[2], ch = counter[3];
-    for (int y = static_cast<int>(panel[1].get<float>()); y < static_cast<int>(panel[1].get<float>() + panel[3].get<float>()); ++y)
-        for (int x = static_cast<int>(panel[0].get<float>()); x < static_cast<int>(panel[0].get<float>() + panel[2].get<float>()); ++x) {
+    // The panel's face: its frame's shadow and rim take up to kFrameMargin pixels of its rectangle,
+    // where the field shows through.
+    constexpr int kFrameMargin = 16;
+    const int px0 = static_cast<int>(panel[0].get<float>()) + kFrameMargin, py0 = static_cast<int>(panel[1].get<float>()) + kFrameMargin;
+    const int px1 = static_cast<int>(panel[0].get<float>() + panel[2].get<float>()) - kFrameMargin;
+    const int py1 = static_cast<int>(panel[1].get<float>() + panel[3].get<float>()) - kFrameMargin;
+    for (int y = py0; y < py1; ++y)
+        for (int x = px0; x < px1; ++x) {
             if (x < 0 || y < 0 || x >= p.width || y >= p.height || !ink(x, y)) continue;
             if (x >= cx && x < cx + cw && y >= cy && y < cy + ch) {
                 ++inside;
@@ -156,7 +162,8 @@ TEST(HudDrawing, TheBagWindowsFillAndRowsAreDrawnWhereTheUiDumpPlacesThem) {
     EXPECT_GT(white, 100) << "the fill's digits in " << fill;
     const int ink = count(label, [](const uint8_t* c) { return c[0] < 140 && c[1] < 120 && c[2] < 100; });
     EXPECT_GT(ink, 50) << "the first row's label in " << label;
-    const uint8_t* middle = p.At(static_cast<int>(window[0].get<float>() + 8), static_cast<int>(window[1].get<float>() + 8));
+    // Inside the bottom-left corner, past the rounded frame's shadow and curve.
+    const uint8_t* middle = p.At(static_cast<int>(window[0].get<float>() + 24), static_cast<int>(window[1].get<float>() + 24));
     EXPECT_GT(middle[0], 230) << "the window's cream, not the field's green, inside its corner";
     EXPECT_GT(middle[2], 200);
 }

@@ -284,6 +284,57 @@ TEST(SdlFront, AWideWindowShowsTheGameBetweenBlackBarsWithItsThingsWhereTheEngin
     EXPECT_LT(changed, inside / 2) << "the label is a filled block, not text";
 }
 
+// The bars follow a resize in the very next frame, without a new scene: a portrait window
+// widened to 5:4 shows black bars left and right of a picture of the designed shape, the HUD's
+// canvas inside the picture, and the ground where the field's centre is; narrowed back, the bars
+// are gone. Guards against a letterbox fitted once per scene, which stretches the picture.
+// NOTE: SDL's offscreen surface keeps the size it was made with, so the window starts at the
+// largest size of the cases and is resized within it.
+TEST(SdlFront, TheLetterboxFollowsAResizeInTheNextFrame) {
+    Game game(1000, 1000);
+    ASSERT_TRUE(game.ok());
+    game.Frames(5);
+    struct Case {
+        int width, height;
+        float pictureWidth, pictureHeight;  // pixels
+    } cases[] = {{1000, 800, 450, 800}, {500, 1000, 500, 888.9f}, {450, 800, 450, 800}, {900, 600, 337.5f, 600}};
+    for (const Case& c : cases) {
+        SDL_SetWindowSize(game.front->window(), c.width, c.height);
+        game.Frames(1);
+        const Engine::FramePixels pixels = game.front->ReadPixels();
+        ASSERT_EQ(pixels.width, c.width);
+        ASSERT_EQ(pixels.height, c.height);
+        Engine::Camera* cam = Engine::Camera::main();
+        ASSERT_NE(cam, nullptr);
+        const Engine::Rect view = cam->pixelRect();
+        EXPECT_NEAR(view.width, c.pictureWidth, 1) << c.width << " x " << c.height;
+        EXPECT_NEAR(view.height, c.pictureHeight, 1) << c.width << " x " << c.height;
+        EXPECT_NEAR(view.x, (c.width - c.pictureWidth) / 2, 1);
+        EXPECT_NEAR(view.y, (c.height - c.pictureHeight) / 2, 1);
+        // Outside the picture: black, on each side that has a bar.
+        const float midX = view.x + view.width / 2, midY = view.y + view.height / 2;
+        std::vector<std::pair<float, float>> bars;
+        if (view.x >= 3) bars.insert(bars.end(), {{1, midY}, {view.x - 2, midY}, {c.width - 2.0f, midY}});
+        if (view.y >= 3) bars.insert(bars.end(), {{midX, 1}, {midX, view.y - 2}, {midX, c.height - 2.0f}});
+        for (auto [x, y] : bars) {
+            const Rgb px = PixelAt(pixels, x, y);
+            EXPECT_TRUE(px.r == 0 && px.g == 0 && px.b == 0) << "the bar at " << x << ", " << y << " of " << c.width << " x "
+                                                             << c.height << " is " << Show(px);
+        }
+        // Inside: the field's green ground at the camp's centre, and the HUD's canvas on the picture.
+        const Engine::Vector3 middle = cam->WorldToScreenPoint({0, 0, 0.5f});
+        ASSERT_TRUE(view.Contains({middle.x, middle.y}));
+        const Rgb ground = PixelAt(pixels, middle.x, middle.y);
+        EXPECT_GT(ground.g, ground.r + 0.1f) << c.width << " x " << c.height << ": " << Show(ground);
+        Engine::GameObject* hud = game.app->runtime().Find("GameHUD");
+        ASSERT_NE(hud, nullptr);
+        const Engine::Rect canvas = hud->GetComponent<Engine::RectTransform>()->ScreenRect();
+        EXPECT_NEAR(canvas.x, view.x, 1);
+        EXPECT_NEAR(canvas.width, view.width, 1);
+        EXPECT_NEAR(canvas.height, view.height, 1);
+    }
+}
+
 // SDL's offscreen driver has no high-density windows (its drawable is always the window's size),
 // so the densities of real displays are taken here on the conversion itself: a window of 450 x 800
 // points at 100 %, 150 % and 200 %, and one whose drawable is cut to a whole number of pixels.

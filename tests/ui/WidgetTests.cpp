@@ -5,11 +5,16 @@
 // that land in the wrong place or scroll past their ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 #include <cmath>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/PressFeedback.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/InputField.h"
@@ -124,6 +129,105 @@ TEST(Button, TintsItsGraphicForPressedAndDisabled) {
     const Color drawn = s.image()->DrawnColor();
     EXPECT_FLOAT_EQ(drawn.g, 0.5f * colors.disabledColor.g);
     EXPECT_FLOAT_EQ(drawn.a, colors.disabledColor.a);
+}
+
+// The feel of a press: a pressed button and a pressed touch target draw themselves and every
+// graphic under them squeezed about their centre until the finger goes up, also when the tap's own
+// handler hid them; hits keep the whole rectangle. Guards against a squeeze that sticks after a
+// tap that closed its window, one that leaves children behind, and one that moves the hit area.
+TEST(PressFeedback, APressSqueezesTheElementAndItsChildrenUntilTheRelease) {
+    struct Case {
+        const char* what;
+        bool button;           // a Button, else a PressFeedback on a plain touch target
+        bool hideOnRelease;    // the release's handler hides the element
+    } cases[] = {{"button", true, false}, {"touch target", false, false}, {"touch target hidden by its tap", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UiScene s;
+        GameObject* target = s.Box("Target", {200, 200, 200, 100});
+        GameObject* icon = s.Box("Icon", {50, 25, 100, 50}, target);  // 250-350 x 225-275 on the canvas
+        struct Hider : Behaviour<Hider>, IPointerUpHandler {
+            void OnPointerUp(const PointerEventDataPtr&) override { gameObject()->SetActive(false); }
+        };
+        if (c.button) {
+            target->AddComponent<Button>()->pressedScale = 0.9f;
+        } else {
+            if (c.hideOnRelease) target->AddComponent<Hider>();
+            target->AddComponent<PressFeedback>()->pressedScale = 0.9f;
+        }
+        auto* frame = target->GetComponent<Image>();
+        auto* picture = icon->GetComponent<Image>();
+        const Rect whole = frame->rectTransform()->CanvasRect();
+        auto drawnBounds = [](Graphic& g) {
+            const auto& verts = g.Mesh().Vertices();
+            float x0 = verts[0].position.x, x1 = x0, y0 = verts[0].position.y, y1 = y0;
+            for (const UIVertex& v : verts)
+                x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x), y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+            return Rect{x0, y0, x1 - x0, y1 - y0};
+        };
+        Input::InjectPress(0, {300, 250});
+        s.Frame();
+        const Rect pressed = drawnBounds(*frame), iconPressed = drawnBounds(*picture);
+        EXPECT_NEAR(pressed.width, 180, 1e-3);
+        EXPECT_NEAR(pressed.height, 90, 1e-3);
+        EXPECT_NEAR(pressed.center().x, whole.center().x, 1e-3);
+        EXPECT_NEAR(pressed.center().y, whole.center().y, 1e-3);
+        EXPECT_NEAR(iconPressed.width, 90, 1e-3);
+        EXPECT_NEAR(iconPressed.center().x, 300, 1e-3);  // squeezed about the target's centre, not its own
+        EXPECT_TRUE(frame->Raycast({201, 201})) << "the hit area shrank with the picture";
+        Input::InjectRelease(0, {300, 250});
+        s.Frame();
+        if (c.hideOnRelease) {
+            EXPECT_FALSE(target->activeSelf());
+            target->SetActive(true);
+            s.Frame();
+        }
+        EXPECT_EQ(drawnBounds(*frame), whole);
+        EXPECT_NEAR(drawnBounds(*picture).width, 100, 1e-3);
+        EXPECT_EQ(frame->stateTint, Color::white());
+    }
+}
+
+// A sliced image keeps its sprite's border at its size at the corners and stretches the middle;
+// a rectangle too small for two borders shrinks them alike, and a sprite without a border draws
+// whole. Guards against stretched corners (the look of every rounded panel) and uv seams.
+TEST(Image, ASlicedImageKeepsItsCornersAndStretchesItsMiddle) {
+    struct Case {
+        const char* what;
+        Rect rect;
+        Sprite::Border border;
+        float pixelsPerUnit;
+        std::vector<float> xs, ys;  // the mesh's distinct columns and rows, canvas units
+    } cases[] = {
+        {"a wide panel", {0, 0, 400, 200}, {20, 30, 20, 10}, 1, {0, 20, 380, 400}, {0, 30, 190, 200}},
+        {"half-size corners", {0, 0, 400, 200}, {20, 30, 20, 10}, 2, {0, 10, 390, 400}, {0, 15, 195, 200}},
+        {"too narrow for both borders", {0, 0, 20, 200}, {20, 30, 20, 10}, 1, {0, 10, 20}, {0, 30, 190, 200}},
+        {"no border", {0, 0, 400, 200}, {0, 0, 0, 0}, 1, {0, 400}, {0, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UiScene s;
+        auto* image = s.Box("Panel", c.rect)->GetComponent<Image>();
+        image->sprite = Sprite{.name = "panel", .width = 64, .height = 64, .border = c.border};
+        image->type = Image::Type::Sliced;
+        image->pixelsPerUnit = c.pixelsPerUnit;
+        std::set<float> xs, ys;
+        const VertexHelper& mesh = image->Mesh();
+        for (int i : mesh.Indices()) {
+            const UIVertex& v = mesh.Vertices()[static_cast<size_t>(i)];
+            xs.insert(v.position.x);
+            ys.insert(v.position.y);
+            // The corners map to the sprite's corners, the border lines to its border lines (where
+            // they have not met in the middle).
+            if (c.xs.size() < 4) continue;
+            if (v.position.x == c.xs.front()) EXPECT_EQ(v.uv.x, 0);
+            if (v.position.x == c.xs.back()) EXPECT_EQ(v.uv.x, 1);
+            if (c.border.left > 0 && v.position.x == c.xs[1]) EXPECT_FLOAT_EQ(v.uv.x, c.border.left / 64.0f);
+            if (c.border.bottom > 0 && v.position.y == c.ys[1]) EXPECT_FLOAT_EQ(v.uv.y, c.border.bottom / 64.0f);
+        }
+        EXPECT_EQ(std::vector<float>(xs.begin(), xs.end()), c.xs);
+        EXPECT_EQ(std::vector<float>(ys.begin(), ys.end()), c.ys);
+    }
 }
 
 // Alphas multiply down the hierarchy (also through disabled-looking but enabled nesting), and a
