@@ -321,6 +321,27 @@ def tent(p):
     p.paint(supersampled(polygon_sdf([(64, 6), (80, 11), (64, 16)])), hexc("#f28585"), (60, 2, 84, 20))
 
 
+@icon("icon_coin")
+def coin(p):
+    """A point: a gold coin with a star stamped on it."""
+    gold = hexc("#f7cf62")
+    p.paint(solid(circle_sdf(64, 68, 52)), shade_of(gold, 0.8))
+    p.paint(solid(circle_sdf(64, 62, 52)), gold)
+    p.paint(solid(ring(64, 62, 42, 36)), shade_of(gold, 0.9))
+    star = [(64 + (26 if i % 2 == 0 else 11) * math.cos(math.radians(-90 + 36 * i)),
+             62 + (26 if i % 2 == 0 else 11) * math.sin(math.radians(-90 + 36 * i))) for i in range(10)]
+    p.paint(supersampled(polygon_sdf(star)), hexc("#fff3c4"), (30, 28, 98, 96))
+    p.paint(solid(capsule_sdf(36, 40, 46, 30, 4)), (1, 1, 1, 0.6))
+
+
+@icon("icon_receive")
+def receive(p):
+    """The bag's receive: an arrow down into a tray."""
+    p.paint(solid(capsule_sdf(64, 18, 64, 66, 9)), WHITE)
+    p.paint(supersampled(polygon_sdf([(36, 58), (92, 58), (64, 88)])), WHITE, (30, 54, 98, 92))
+    p.paint(solid(minus(rrect_sdf(18, 72, 110, 112, 12), rrect_sdf(32, 60, 96, 98, 6))), WHITE)
+
+
 @icon("icon_menu")
 def drawer(p):
     for y in (40, 64, 88):
