@@ -106,7 +106,9 @@ CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const Bu
 }
 
 // The build's steps after the camp: decorations and the game manager, the field, the HUD, the
-// sound settings and the lottery window, the book and the dialogs, the presents.
+// sound settings and the lottery window, the book and the dialogs, the presents. Each is an equal
+// share of the title's loading bar.
+// FIXME: weigh them by what they cost (the field and the windows take the most), once measured.
 constexpr float kStepWeights[6] = {1, 1, 1, 1, 1, 1};
 
 }  // namespace
@@ -146,7 +148,6 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene& scene) {
     Engine::Handle<CampManager> campHandle(campManager);
     Engine::Handle<MasterManager> masterHandle(master);
     Engine::Handle<Engine::GameObject> managersHandle(managers), campRootHandle(campRoot);
-    // Weights: the share of each step in a build of the scene, as measured headless.
     scene.AddLoadStep([&rt, gmHandle, campHandle, masterHandle, managersHandle, campRootHandle] {
         if (!campRootHandle || !managersHandle) return;
         // Standing decorations are made under it, at the camp's origin.
