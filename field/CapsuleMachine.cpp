@@ -31,12 +31,13 @@ void CapsuleMachine::OnLateUpdate() {
     const bool out = t >= kTurnSeconds;
     if (capsule->activeSelf() != out) capsule->SetActive(out);
     if (!out) return;
-    // Along the chute and down into the tray, then two bounces dying away, and a roll as it goes.
+    // Along the chute and down into the tray, then two bounces dying away over as long again, and a
+    // roll as it goes.
     const float d = (t - kTurnSeconds) / kDropSeconds;
     const float f = std::min(d, 1.0f);
     Engine::Vector3 at = chuteMouth + (trayRest - chuteMouth) * f;
     at.y = chuteMouth.y + (trayRest.y - chuteMouth.y) * f * f;
-    if (d > 1) at.y += 0.08f * std::fabs(std::sin(3.14159265f * std::min(d - 1, 2.0f))) * std::exp(-2 * (d - 1));
+    if (d > 1 && d < 2) at.y += 0.08f * (2 - d) * std::fabs(std::sin(2 * 3.14159265f * (d - 1)));
     capsule->transform().localPosition = at;
     capsule->transform().SetLocalEulerAngles({0, 0, -200 * f});
 }
