@@ -1,7 +1,7 @@
 // The motions of the shipped scene "game_01" as a player sees them: a tapped tree sways and comes
 // to rest, the lottery machine turns its handle and drops a capsule at each play, the character's
 // pose walking, standing and picking up (with its dust and its name over the head), and the
-// sparkle where an item is taken.
+// sparkle where an item is taken, and the bow over a received present.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,8 @@
 #include "field/ItemSprite.h"
 #include "field/PlayerControl.h"
 #include "field/TreeShake.h"
+#include "online/PresentManager.h"
+#include "online/PresentPosition.h"
 #include "tests/game/GameFixture.h"
 
 using namespace GameTests;
@@ -236,4 +238,32 @@ TEST(ShippedMotion, ATakenItemSparklesWhereItStood) {
     const Engine::Handle<Engine::GameObject> sparkle(playing[0]->gameObject());
     g.front->RunFor(1.2, kFrame);
     EXPECT_FALSE(sparkle) << "gone a second later";  // (the character's picks may sparkle meanwhile)
+}
+
+// Guards against a received present that sits among the decorations unmarked: while a present
+// stands on a marker its bow shows and floats up and down, with a sparkle playing over the mat;
+// an empty marker shows neither.
+TEST(ShippedMotion, AStandingPresentHasAFloatingBowAndASparkle) {
+    Game g;
+    g.Start();
+    // No backend here: the fetches would find nothing and clear the marker again.
+    g.rt->FindObjectOfType<Velbrook::PresentManager>()->enabled = false;
+    Engine::GameObject* marker = g.rt->Find("PresentPosition1");
+    ASSERT_NE(marker, nullptr);
+    Engine::GameObject* bow = marker->transform().Find("Bow")->gameObject();
+    Engine::GameObject* glitter = marker->transform().Find("Sparkle")->gameObject();
+    EXPECT_FALSE(bow->activeInHierarchy());
+    EXPECT_FALSE(glitter->activeInHierarchy());
+    marker->GetComponent<Velbrook::PresentPosition>()->ShowLook(true);
+    float low = 1e9f, high = -1e9f;
+    for (int i = 0; i < 150; ++i) {
+        g.front->Step(kFrame);
+        const float y = bow->transform().position().y;
+        low = std::min(low, y);
+        high = std::max(high, y);
+    }
+    EXPECT_GT(high - low, 0.1f) << "the bow floats";
+    EXPECT_TRUE(glitter->GetComponent<Engine::ParticleSystem>()->isPlaying());
+    marker->GetComponent<Velbrook::PresentPosition>()->ShowLook(false);
+    EXPECT_FALSE(bow->activeInHierarchy());
 }
