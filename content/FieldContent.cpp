@@ -238,8 +238,8 @@ std::shared_ptr<const Engine::AnimatorController> CharacterController() {
     c->name = "Character";
     c->parameters = {{"state", 0}};
     Engine::AnimatorLayer layer;
-    // The walk raises the footstep dust as it starts and at each footfall after; standing and
-    // the pick-up settle it.
+    // The walk starts the footstep dust as it begins (and again each stride, which keeps it going
+    // if anything stopped it); standing and the pick-up stop it.
     auto dust = [](int on) {
         return Engine::AnimationEvent{.time = 0.01f, .function = [on](Engine::Animator& a) {
                                           if (auto* c = a.gameObject()->GetComponent<PlayerControl>()) c->PlayFootEffect(on);
