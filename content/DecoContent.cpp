@@ -7,6 +7,8 @@
 #include <string>
 
 #include "content/Icons.h"
+#include "content/ModelParts.h"
+#include "content/Palette.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
@@ -19,107 +21,26 @@ using Engine::Color;
 using Engine::Quaternion;
 using Engine::Vector3;
 
-// The palette: soft pastels, which the sun and the ambient light darken by a fifth or so.
-// content/Deco/generate_deco_icons.py draws the icons from the same colours and shapes.
-constexpr Color kCream{0.98f, 0.94f, 0.84f};
-constexpr Color kSnow{0.96f, 0.97f, 1.0f};
-constexpr Color kWood{0.86f, 0.68f, 0.50f};
-constexpr Color kDarkWood{0.64f, 0.48f, 0.38f};
-constexpr Color kSoil{0.58f, 0.44f, 0.38f};
-constexpr Color kStone{0.80f, 0.79f, 0.85f};
-constexpr Color kPaleStone{0.91f, 0.90f, 0.94f};
-constexpr Color kIron{0.42f, 0.46f, 0.58f};
-constexpr Color kInk{0.30f, 0.28f, 0.33f};
-constexpr Color kPink{0.98f, 0.72f, 0.80f};
-constexpr Color kBlossom{1.0f, 0.85f, 0.90f};
-constexpr Color kCoral{0.95f, 0.52f, 0.52f};
-constexpr Color kPeach{1.0f, 0.76f, 0.58f};
-constexpr Color kLemon{1.0f, 0.92f, 0.55f};
-constexpr Color kMint{0.64f, 0.88f, 0.76f};
-constexpr Color kLeaf{0.42f, 0.70f, 0.46f};
-constexpr Color kSky{0.62f, 0.80f, 0.96f};
-constexpr Color kWater{0.52f, 0.76f, 0.96f};
-constexpr Color kLavender{0.78f, 0.70f, 0.94f};
-constexpr Color kFlame{1.0f, 0.60f, 0.32f};
+using namespace Palette;
 
 uint32_t Rgba(Color c) {
     auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return byte(c.r) << 24 | byte(c.g) << 16 | byte(c.b) << 8 | 0xffu;
 }
 
-// The meshes the parts are made of, each of unit size (a part's scale is its size in metres) and
-// shared by every part and every copy: the renderer draws all instances of a mesh in one call.
-class Meshes {
-public:
-    using Ptr = std::shared_ptr<const Engine::Mesh>;
-    Ptr box = Engine::Mesh::Box({1, 1, 1});
-    Ptr ball = Engine::Mesh::Sphere(0.5f, 10, 6);
-    Ptr wedge = Engine::Mesh::Wedge({1, 1, 1});
-
-    // Diameter 1 at the bottom, standing on y = 0, 1 high; the top's diameter is `top`.
-    Ptr Frustum(float top, int segments) {
-        const auto key = std::make_pair(static_cast<int>(std::lround(top * 1000)), segments);
-        Ptr& mesh = frustums[key];
-        if (!mesh) mesh = top == 1 ? Engine::Mesh::Cylinder(0.5f, 1, segments) : Engine::Mesh::Cone(0.5f, 1, segments, top / 2);
-        return mesh;
-    }
-
-private:
-    std::map<std::pair<int, int>, Ptr> frustums;
-};
-
-// The rotation that turns +y to `to` by the shortest way.
-Quaternion TurnUpTo(Vector3 to) {
-    const Vector3 d = to.normalized();
-    const Vector3 axis = Vector3::Cross(Vector3::up(), d);
-    const float s = axis.magnitude(), c = Vector3::Dot(Vector3::up(), d);
-    if (s < 1e-6f) return c > 0 ? Quaternion{} : Quaternion::AngleAxis(180, Vector3::right());
-    return Quaternion::AngleAxis(std::atan2(s, c) * Engine::kRad2Deg, axis);
-}
-
 // One decoration's template under construction: parts are children of the root, placed in the
 // root's space (the root stands at the origin unturned, so that is also world space).
-class Model {
+class Model : public ModelParts {
 public:
-    Model(Engine::Runtime& rt, Meshes& meshes, const std::string& name)
-        : rt(rt), meshes(meshes), root(rt.resources().CreateTemplate("Deco/Prefabs/" + name, name)) {
-        root->tag = "Item";  // the picker hands taps on it to the decoration's component
-    }
-
-    Engine::GameObject* Root() const { return root; }
-
-    // A box by its centre and size; `euler` turns it about its centre (degrees).
-    void Box(const char* name, Color c, Vector3 centre, Vector3 size, Vector3 euler = {}) {
-        Part(name, meshes.box, c, centre, size, Quaternion::Euler(euler));
-    }
-    // An ellipsoid by its centre and its diameters along x, y and z.
-    void Ball(const char* name, Color c, Vector3 centre, Vector3 size) {
-        Part(name, meshes.ball, c, centre, size, {});
-    }
-    // A prism by its centre and size, its ridge along x at the top before `euler` turns it.
-    void Wedge(const char* name, Color c, Vector3 centre, Vector3 size, Vector3 euler = {}) {
-        Part(name, meshes.wedge, c, centre, size, Quaternion::Euler(euler));
-    }
-    // An upright cylinder standing on `base`.
-    void Cylinder(const char* name, Color c, Vector3 base, float diameter, float height, int segments = 12) {
-        Part(name, meshes.Frustum(1, segments), c, base, {diameter, height, diameter}, {});
-    }
-    // A cone or frustum standing on `base` (its top diameter `top`, 0 for a point); `euler`
-    // turns it about the middle of its base.
-    void Cone(const char* name, Color c, Vector3 base, float diameter, float height, float top = 0, int segments = 12,
-              Vector3 euler = {}) {
-        Part(name, meshes.Frustum(top / diameter, segments), c, base, {diameter, height, diameter},
-             Quaternion::Euler(euler));
-    }
-    // A round bar from one point to another (a log, a rope, a stick arm).
-    void Rod(const char* name, Color c, Vector3 from, Vector3 to, float diameter, int segments = 6) {
-        Part(name, meshes.Frustum(1, segments), c, from, {diameter, (to - from).magnitude(), diameter},
-             TurnUpTo(to - from));
+    Model(Engine::Runtime& rt, PartMeshes& meshes, const std::string& name)
+        : ModelParts(rt, meshes, rt.resources().CreateTemplate("Deco/Prefabs/" + name, name)) {
+        Root()->tag = "Item";  // the picker hands taps on it to the decoration's component
     }
 
     // The pick box around every part (a little larger, so that taps on a thin edge count) and a
     // cut of the same box in the navigation mesh, so the character walks around the model.
     void Finish() {
+        Engine::GameObject* root = Root();
         bool any = false;
         Vector3 lo, hi;
         for (const Engine::MeshRenderer* r : root->GetComponentsInChildren<Engine::MeshRenderer>(true))
@@ -139,21 +60,6 @@ public:
         cut->center = box->center;
         cut->size = box->size;
     }
-
-private:
-    void Part(const char* name, const Meshes::Ptr& mesh, Color c, Vector3 at, Vector3 scale, Quaternion turn) {
-        Engine::GameObject* part = rt.CreateObject(name, &root->transform());
-        part->transform().localPosition = at;
-        part->transform().localRotation = turn;
-        part->transform().localScale = scale;
-        auto* r = part->AddComponent<Engine::MeshRenderer>();
-        r->mesh = mesh;
-        r->color = c;
-    }
-
-    Engine::Runtime& rt;
-    Meshes& meshes;
-    Engine::GameObject* root;
 };
 
 // Each model faces -z, the way the camera looks at the camp from; sizes in metres (a camp
@@ -414,7 +320,7 @@ std::vector<DecoData> BuildDecoCatalogue(Engine::Runtime& rt) {
     for (const Entry& e : kCatalogue) wishes.push_back({"Deco_" + std::to_string(e.id), Rgba(e.iconColour)});
     std::vector<Engine::Sprite> icons = LoadIcons(rt.resources(), kDecoIconFolder, wishes, "decoration icons");
 
-    Meshes meshes;
+    PartMeshes meshes;
     std::vector<DecoData> catalogue;
     for (size_t i = 0; i < std::size(kCatalogue); ++i) {
         const Entry& e = kCatalogue[i];

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "content/CharacterModel.h"
+#include "content/FieldModels.h"
+#include "content/ModelParts.h"
 #include "content/SoundContent.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -28,6 +31,8 @@
 #include "engine/ui/Text.h"
 #include "field/CameraManager.h"
 #include "field/EffectManager.h"
+#include "field/CapsuleMachine.h"
+#include "field/CharacterMotion.h"
 #include "field/FieldObject.h"
 #include "field/InputObjectSender.h"
 #include "field/InputScreen.h"
@@ -40,6 +45,7 @@
 #include "field/ItemSprite.h"
 #include "field/SettingLight.h"
 #include "field/StableAspect.h"
+#include "field/TreeShake.h"
 
 namespace Velbrook::Content {
 
@@ -112,14 +118,21 @@ void BuildAreas(Engine::Runtime& rt, Engine::Transform* parent) {
 struct TreeSpec {
     Engine::Vector3 at;
     int type;  // what it drops: 1 plants, 3 fruit and mushrooms
+    TreeKind kind;
+    float scale;  // of the look about its foot; the pick box and the cut stay the same
 };
 // The first two stand inside the ore works' first reach (9.2 m around it), in front of the camp
 // as the camera first looks, so a new player can shake one: they keep their drops (1.5 m around
 // the trunk) inside that reach, and stay clear of every place a camp building can be dragged to
 // (5 m around the camp's centre, plus the building's half diagonal).
-const TreeSpec kTrees[] = {{{2.5f, 0, -7}, 3},  {{-2, 0, -8}, 1},   {{7, 0, 5}, 1},    {{-8, 0, 6}, 3},
-                           {{12, 0, -9}, 1},    {{-14, 0, -12}, 3}, {{22, 0, 18}, 1},  {{30, 0, 26}, 3},
-                           {{-26, 0, 20}, 1},   {{-40, 0, -30}, 3}, {{45, 0, -10}, 1}, {{5, 0, 40}, 3}};
+// Those dropping fruit and mushrooms bear fruit or turn autumn colours; the others are green.
+const TreeSpec kTrees[] = {
+    {{2.5f, 0, -7}, 3, TreeKind::Fruit, 1.0f},     {{-2, 0, -8}, 1, TreeKind::Round, 0.9f},
+    {{7, 0, 5}, 1, TreeKind::Pine, 1.1f},          {{-8, 0, 6}, 3, TreeKind::Autumn, 1.05f},
+    {{12, 0, -9}, 1, TreeKind::Birch, 1.0f},       {{-14, 0, -12}, 3, TreeKind::Fruit, 1.15f},
+    {{22, 0, 18}, 1, TreeKind::Pine, 1.25f},       {{30, 0, 26}, 3, TreeKind::Autumn, 0.95f},
+    {{-26, 0, 20}, 1, TreeKind::Round, 1.2f},      {{-40, 0, -30}, 3, TreeKind::Fruit, 0.9f},
+    {{45, 0, -10}, 1, TreeKind::Birch, 1.15f},     {{5, 0, 40}, 3, TreeKind::Autumn, 1.2f}};
 constexpr float kTreeRadius = 0.7f;
 const Engine::Vector3 kMachineAt{-4.5f, 0, -5.5f};
 constexpr float kMachineRadius = 0.9f;
@@ -225,9 +238,16 @@ std::shared_ptr<const Engine::AnimatorController> CharacterController() {
     c->name = "Character";
     c->parameters = {{"state", 0}};
     Engine::AnimatorLayer layer;
-    layer.states = {{.name = "Idle", .length = 1.0f, .speed = 1, .loop = true, .events = {}},
-                    {.name = "Walk", .length = 0.8f, .speed = 1, .loop = true, .events = {}},
-                    {.name = "Pick", .length = 0.6f, .speed = 1, .loop = false, .events = {}}};
+    // The walk starts the footstep dust as it begins (and again each stride, which keeps it going
+    // if anything stopped it); standing and the pick-up stop it.
+    auto dust = [](int on) {
+        return Engine::AnimationEvent{.time = 0.01f, .function = [on](Engine::Animator& a) {
+                                          if (auto* c = a.gameObject()->GetComponent<PlayerControl>()) c->PlayFootEffect(on);
+                                      }};
+    };
+    layer.states = {{.name = "Idle", .length = 1.0f, .speed = 1, .loop = true, .events = {dust(0)}},
+                    {.name = "Walk", .length = 0.8f, .speed = 1, .loop = true, .events = {dust(1)}},
+                    {.name = "Pick", .length = 0.6f, .speed = 1, .loop = false, .events = {dust(0)}}};
     layer.defaultState = "Idle";
     using Transition = Engine::AnimatorTransition;
     layer.transitions = {Transition::FromAnyWhenEquals("state", 0, "Idle"),
@@ -271,9 +291,6 @@ FieldObject* BuildFieldObject(Engine::Runtime& rt, Engine::Transform* parent, co
     cut->radius = radius;
     cut->height = height;
     cut->center = {0, height / 2, 0};
-    auto* look = obj->AddComponent<Engine::MeshRenderer>();
-    look->mesh = Engine::Mesh::Cylinder(radius, height);
-    look->color = {0.35f, 0.55f, 0.25f};
     obj->AddComponent<Engine::Animator>()->controller = std::move(controller);
     auto* fo = obj->AddComponent<FieldObject>();
     fo->recast = recast;
@@ -291,12 +308,22 @@ FieldObject* BuildFieldObject(Engine::Runtime& rt, Engine::Transform* parent, co
 }
 
 void BuildFieldObjects(Engine::Runtime& rt, Engine::Transform* parent) {
+    PartMeshes meshes;
     int n = 0;
     for (const auto& t : kTrees) {
         auto drops = Joined({Ids(t.type, 1, 14)});
-        BuildFieldObject(rt, parent, "Tree" + std::to_string(++n), t.at, kTreeRadius, 3.5f, 3, 300, drops,
-                         ShakeController("Tree", 1.5f))
-            ->se = SoundManager::kTreeShake;
+        FieldObject* tree = BuildFieldObject(rt, parent, "Tree" + std::to_string(++n), t.at, kTreeRadius, 3.5f, 3, 300,
+                                             drops, ShakeController("Tree", 1.5f));
+        tree->se = SoundManager::kTreeShake;
+        // The look sways on a pivot at the trunk's foot; what the shake drops falls from the crown.
+        auto* shake = tree->gameObject()->AddComponent<TreeShake>();
+        ModelParts model(rt, meshes, tree->gameObject());
+        Engine::GameObject* crown = model.Pivot("Crown", {0, 0, 0});
+        ModelParts look = model.Under(crown);
+        const float top = BuildTree(look, t.kind, t.scale);
+        shake->crown = crown;
+        for (const FieldObjectAnime& f : tree->followList)
+            shake->drops.push_back({f.followObject, top * 0.75f - f.followObject->transform().localPosition.y});
     }
     // The lottery machine: one draw drops five things of every kind, rarer ones included.
     FieldObject* machine = BuildFieldObject(
@@ -306,6 +333,8 @@ void BuildFieldObjects(Engine::Runtime& rt, Engine::Transform* parent) {
     // Only the lottery window plays the machine: a touch must not give free draws.
     machine->gameObject()->tag = "Untagged";
     machine->se = SoundManager::kGachaPlay;
+    ModelParts model(rt, meshes, machine->gameObject());
+    BuildCapsuleMachine(model, *machine->gameObject()->AddComponent<CapsuleMachine>());
 }
 
 void BuildCharacter(Engine::Runtime& rt, Engine::Transform* uiRoot) {
@@ -314,7 +343,9 @@ void BuildCharacter(Engine::Runtime& rt, Engine::Transform* uiRoot) {
     auto* agent = player->AddComponent<Engine::NavMeshAgent>();
     agent->stoppingDistance = 0.1f;
     player->AddComponent<Engine::Animator>()->controller = CharacterController();
-    player->AddComponent<Engine::MeshRenderer>()->mesh = Engine::Mesh::Cylinder(0.3f, 1.2f);
+    PartMeshes meshes;
+    ModelParts model(rt, meshes, player);
+    BuildCharacterModel(model, *player->AddComponent<CharacterMotion>());
     Engine::GameObject* dust = rt.CreateObject("FootDust", &player->transform());
     auto* particles = dust->AddComponent<Engine::ParticleSystem>();
     particles->playOnAwake = false;
@@ -352,7 +383,7 @@ void BuildPresentation(Engine::Runtime& rt, GameManager& gm) {
     Engine::GameObject* effects = rt.CreateObject("Effects");
     auto* manager = effects->AddComponent<EffectManager>();
     manager->parent = effects;
-    for (const char* name : {"catch_effect", "grow_effect"}) {
+    for (const char* name : {"catch_effect", "grow_effect", ItemSprite::kTakenEffect}) {
         Engine::GameObject* templ = rt.CreateObject(name, &effects->transform());
         auto* burst = templ->AddComponent<Engine::ParticleSystem>();
         burst->loop = false;
@@ -432,8 +463,9 @@ void BuildField(Engine::Runtime& rt, GameManager& gm) {
     // turns with it, so the disc's axis lies along the item's forward axis.
     marker->transform().localPosition = {0, 0, 0.02f};
     marker->transform().SetLocalEulerAngles({90, 0, 0});
-    marker->transform().localScale = {0.3f, 0.02f, 0.3f};
-    marker->AddComponent<Engine::MeshRenderer>()->mesh = Engine::Mesh::Cylinder(1, 1);
+    PartMeshes meshes;
+    ModelParts disc(rt, meshes, marker);
+    BuildItemMarker(disc);
     gm.itemSphere = marker;
 
     Engine::GameObject* field = rt.CreateObject("Field");

@@ -6,12 +6,14 @@
 
 #include "content/Content.h"
 
+#include "content/CampModels.h"
 #include "content/CollectionContent.h"
 #include "content/DecoContent.h"
 #include "content/DialogWindows.h"
 #include "content/FieldContent.h"
 #include "content/GachaMenuContent.h"
 #include "content/HudContent.h"
+#include "content/ModelParts.h"
 #include "content/SoundContent.h"
 #include "content/Icons.h"
 #include "content/PresentContent.h"
@@ -19,7 +21,6 @@
 #include "app/SceneManager.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/render/MeshRenderer.h"
 #include "camp/CampBace.h"
 #include "camp/CampGroup.h"
 #include "camp/CampManager.h"
@@ -40,16 +41,20 @@ struct BuildingPlan {
     int32_t uniqueID;
     Engine::Vector3 position;  // metres, on the ground around the camp's centre
     float turn;                // degrees about the vertical axis
-    std::vector<int32_t> lookLevels;
     uint32_t iconColour;  // a look's icon when its file is missing
 };
 
-// The camp's buildings stand around the origin; each has a few looks that take over as it grows.
+// The camp's buildings stand around the origin; each has a few looks that take over as it grows
+// (content/CampModels.cpp). The looks face -z, towards the camera's first standpoint: the ore
+// works in front of the camp shows its mine mouth and carts, the chest and the stand behind it
+// stand clear of it to either side.
 const BuildingPlan kBuildings[] = {
-    {"Chest", CampType::Chest, 1, {-2.5f, 0, 1.0f}, 0, {1, 5, 10, 20}, 0xdbad80ffu},
-    {"Goods", CampType::Goods, 2, {2.5f, 0, 1.0f}, 0, {1, 5, 10, 20}, 0xf28585ffu},
-    {"Oar", CampType::Oar, 3, {0, 0, -2.5f}, 180, {1, 5, 10, 20, 30}, 0xccc9d9ffu},
+    {"Chest", CampType::Chest, 1, {-2.5f, 0, 1.0f}, 0, 0xdbad80ffu},
+    {"Goods", CampType::Goods, 2, {2.5f, 0, 1.0f}, 0, 0xf28585ffu},
+    {"Oar", CampType::Oar, 3, {0, 0, -2.5f}, 0, 0xccc9d9ffu},
 };
+
+constexpr float kLookScale = 1.25f;
 
 // The camp menu's icon of each look, "Camp_<Building>_Lv<level>", drawn by
 // content/Camp/generate_camp_icons.py.
@@ -62,7 +67,7 @@ std::string LookName(const BuildingPlan& plan, int32_t level) {
 std::map<std::string, Engine::Sprite> CampIcons(Engine::Resources& resources) {
     std::vector<IconWish> wishes;
     for (const auto& plan : kBuildings)
-        for (int32_t level : plan.lookLevels) wishes.push_back({"Camp_" + LookName(plan, level), plan.iconColour});
+        for (int32_t level : CampLookLevels(plan.type)) wishes.push_back({"Camp_" + LookName(plan, level), plan.iconColour});
     std::map<std::string, Engine::Sprite> icons;
     std::vector<Engine::Sprite> loaded = LoadIcons(resources, kCampIconFolder, wishes, "camp icons");
     for (const Engine::Sprite& s : loaded) icons[s.name] = s;
@@ -71,7 +76,7 @@ std::map<std::string, Engine::Sprite> CampIcons(Engine::Resources& resources) {
     return icons;
 }
 
-CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const BuildingPlan& plan,
+CampBace* BuildBuilding(Engine::Runtime& rt, PartMeshes& meshes, Engine::Transform* parent, const BuildingPlan& plan,
                         const std::map<std::string, Engine::Sprite>& icons) {
     Engine::GameObject* obj = rt.CreateObject(plan.name, parent);
     obj->tag = "Item";  // touchable: the picker hands taps to its CampBace
@@ -86,16 +91,16 @@ CampBace* BuildBuilding(Engine::Runtime& rt, Engine::Transform* parent, const Bu
     auto* camp = obj->AddComponent<CampBace>();
     camp->type = plan.type;
     camp->uniqueID = plan.uniqueID;
-    for (int32_t level : plan.lookLevels) {
+    for (int32_t level : CampLookLevels(plan.type)) {
         // A look is its own object under the building, switched on for its levels.
         const std::string lookName = LookName(plan, level);
         Engine::GameObject* look = rt.CreateObject(lookName, &obj->transform());
         look->SetActive(false);
-        // Placeholder art: a block that grows with the look's level.
-        float h = 0.8f + 0.05f * static_cast<float>(level);
-        auto* renderer = look->AddComponent<Engine::MeshRenderer>();
-        renderer->mesh = Engine::Mesh::Box({1.4f, h, 1.4f});
-        look->transform().localPosition = {0, h / 2, 0};
+        // The looks are drawn to the decorations' scale; a building stands a quarter larger, its
+        // first look about the size of its pick box and the last ones spreading past it.
+        look->transform().localScale = {kLookScale, kLookScale, kLookScale};
+        ModelParts parts(rt, meshes, look);
+        BuildCampLook(parts, plan.type, level);
         CampModel model;
         model.level = level;
         model.model = look;
@@ -138,8 +143,9 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene& scene) {
     group->pos = {0, 14, -15.5};
     group->decoPos = {0, 0, 0};
     const auto icons = CampIcons(rt.resources());
+    PartMeshes meshes;
     for (const auto& plan : kBuildings)
-        group->camps.emplace_back(BuildBuilding(rt, &campRoot->transform(), plan, icons));
+        group->camps.emplace_back(BuildBuilding(rt, meshes, &campRoot->transform(), plan, icons));
 
     // Standing decorations are made under it, at the camp's origin.
     // The rest is built in steps, so that the title's loading bar follows the build. Each step

@@ -3,11 +3,15 @@
 #include <string>
 #include <type_traits>
 
+#include "content/ModelParts.h"
+#include "content/Palette.h"
 #include "content/UiLayout.h"
+#include "engine/anim/ParticleSystem.h"
 #include "engine/core/Check.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GraphicRaycaster.h"
+#include "field/Bobbing.h"
 #include "field/CameraManager.h"
 #include "online/PresentManager.h"
 #include "online/PresentPosition.h"
@@ -39,6 +43,30 @@ void BuildMat(Engine::Runtime& rt, Engine::Transform* marker) {
         look->color = l.colour;
         part->SetActive(false);  // shown while a present stands on the marker
     }
+}
+
+// What makes a present stand out from the decorations around it: a ribbon bow floating at the
+// front of the mat, rising and sinking, and a slow sparkle over the mat.
+void BuildBow(Engine::Runtime& rt, PartMeshes& meshes, Engine::Transform* marker) {
+    using namespace Palette;
+    Engine::GameObject* bow = rt.CreateObject("Bow", marker);
+    bow->transform().localPosition = {0, 0.45f, -0.78f};
+    ModelParts m(rt, meshes, bow);
+    for (float side : {-1.0f, 1.0f}) {
+        m.Ball("Loop", kCoral, {0.13f * side, 0.06f, 0}, {0.22f, 0.16f, 0.08f});
+        m.Rod("Tail", kCoral, {0.03f * side, -0.02f, 0}, {0.1f * side, -0.2f, 0}, 0.05f, 4);
+    }
+    m.Ball("Knot", kPink, {0, 0.05f, -0.01f}, {0.1f, 0.1f, 0.09f});
+    bow->AddComponent<Bobbing>();
+    bow->SetActive(false);
+
+    Engine::GameObject* glitter = rt.CreateObject("Sparkle", marker);
+    glitter->transform().localPosition = {0, 0.6f, 0};
+    auto* particles = glitter->AddComponent<Engine::ParticleSystem>();
+    particles->loop = true;
+    particles->emissionRate = 4;
+    particles->startLifetime = 1.2f;
+    glitter->SetActive(false);
 }
 
 template <class T>
@@ -98,11 +126,13 @@ void BuildPresents(Engine::Runtime& rt, GameManager& gm) {
     Engine::GameObject* root = rt.CreateObject("ReceivedPresents");
     Engine::GameObject* markers = rt.CreateObject("PresentPositions", &root->transform());
     int n = 0;
+    PartMeshes meshes;
     for (const Engine::Vector3& at : kPresentMarkers) {
         Engine::GameObject* marker = rt.CreateObject("PresentPosition" + std::to_string(++n), &markers->transform());
         marker->transform().localPosition = at;
         marker->AddComponent<PresentPosition>();
         BuildMat(rt, &marker->transform());
+        BuildBow(rt, meshes, &marker->transform());
     }
     // The copies are made under the manager's object, at the world origin.
     rt.CreateObject("PresentManager", &root->transform())->AddComponent<PresentManager>();

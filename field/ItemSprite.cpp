@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "field/EffectManager.h"
 #include "field/SoundManager.h"
 #include "game/GameManager.h"
 
@@ -106,6 +107,7 @@ void ItemSprite::UseItem() {
     if (GameManager* gm = GameManager::Instance()) gm->AddItem(itemMasterID, 1);
     IsDelay = true;
     SetEnable(false);
+    Sparkle();
     if (once) Engine::Runtime::Current().Destroy(gameObject());
     if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(SoundManager::kItemGet);
 }
@@ -115,8 +117,14 @@ void ItemSprite::AddBag() {
     if (GameManager* gm = GameManager::Instance()) gm->AddBagWithSave(itemMasterID);
     IsDelay = true;
     SetEnable(false);
+    Sparkle();
     if (once) Engine::Runtime::Current().Destroy(gameObject());
     if (SoundManager* sound = SoundManager::Instance()) sound->PlaySE(SoundManager::kBagPick);
+}
+
+void ItemSprite::Sparkle() const {
+    if (EffectManager* effects = EffectManager::Instance())
+        effects->PlayEffect(kTakenEffect, transform().position(), kTakenEffectSeconds, true);
 }
 
 }  // namespace Velbrook

@@ -46,10 +46,16 @@ public:
     void AddBag();
 
     static constexpr float kTapReach = 2.0f;  // metres, on the ground plane
+    // The sparkle played where an item is taken, by tap or by the character (EffectManager's).
+    static inline const char* const kTakenEffect = "take_effect";
+    static constexpr float kTakenEffectSeconds = 1.0f;
 
 protected:
     void OnCreate() override;
     void OnStart() override;
+
+private:
+    void Sparkle() const;
 };
 
 }  // namespace Velbrook

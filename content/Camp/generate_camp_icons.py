@@ -5,9 +5,12 @@ Re-run after changing a drawing below (Python 3, standard library only):
 
     python3 content/Camp/generate_camp_icons.py            # rewrites the committed icons
     python3 content/Camp/generate_camp_icons.py --out DIR  # writes them into DIR instead
+    python3 content/Camp/generate_camp_icons.py --dump-parts  # prints the looks' parts
 
 and commit the changed PNGs with this file; a test regenerates them into a temporary folder and
-compares them byte for byte.
+compares them byte for byte. The game builds each look from the same parts (content/CampModels.cpp;
+a test compares the parts printed by --dump-parts with the scene's looks), so a look in the field
+is the one its icon shows.
 
 One icon per look of a building (content/GameScene.cpp's kBuildings): the chest and the goods
 stand at levels 1, 5, 10 and 20, the ore works ("Oar") at 1, 5, 10, 20 and 30. Each is a small
@@ -327,10 +330,26 @@ OAR_SPARKLES = {20: [((-0.75, 0.45, -0.55), 6)],
 BUILDINGS = [("Chest", CHEST, CHEST_SPARKLES), ("Goods", GOODS, {}), ("Oar", OAR, OAR_SPARKLES)]
 
 
+def dump_parts():
+    """Each look's parts in building order, for the test that holds them to content/CampModels.cpp:
+    a line "camp <building> <level> <parts>", then per part as generate_deco_icons.py prints them."""
+    for name, looks, _ in BUILDINGS:
+        for level, build in looks.items():
+            m = deco.Model()
+            build(m)
+            print(f"camp {name} {level} {len(m.parts)}")
+            for count, c, lo, hi in m.parts:
+                print(count, " ".join(f"{v:.5f}" for v in (*c, *lo, *hi)))
+
+
 def main(argv):
     ap = argparse.ArgumentParser(description="Draws the camp buildings' icons.")
     ap.add_argument("--out", default=os.path.join(HERE, "Textures"), help="folder for Camp_<Building>_Lv<level>.png")
+    ap.add_argument("--dump-parts", action="store_true", help="print the looks' parts instead of drawing")
     args = ap.parse_args(argv)
+    if args.dump_parts:
+        dump_parts()
+        return
     os.makedirs(args.out, exist_ok=True)
     for name, looks, extras in BUILDINGS:
         models = {}

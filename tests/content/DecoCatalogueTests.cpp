@@ -21,6 +21,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/MeshRenderer.h"
+#include "tests/content/ModelParts.h"
 #include "tests/content/PngHeader.h"
 
 namespace fs = std::filesystem;
@@ -42,26 +43,8 @@ int CodePoints(const std::string& s) {
     return n;
 }
 
-struct Bounds {
-    Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-    void Add(Vector3 p) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    }
-};
-
-// Every vertex of every renderer under the object, in world space.
-Bounds DrawnBounds(const Engine::GameObject& root, int* renderers = nullptr) {
-    Bounds b;
-    int n = 0;
-    for (const Engine::MeshRenderer* r : root.GetComponentsInChildren<Engine::MeshRenderer>(true)) {
-        if (!r->mesh) continue;
-        ++n;
-        for (const Vector3& v : r->mesh->vertices) b.Add(r->transform().TransformPoint(v));
-    }
-    if (renderers) *renderers = n;
-    return b;
-}
+using ContentTests::Bounds;
+using ContentTests::DrawnBounds;
 
 struct Catalogue {
     Engine::Runtime rt{Engine::Services{}};
@@ -194,53 +177,17 @@ TEST(DecoCatalogue, ATapOnAPlacedCopyReachesItsRoot) {
 // generator's parts, printed in building order, are the template's children one for one, with
 // the same mesh (by its vertex count), colour and place (by their world bounds).
 TEST(DecoCatalogue, TheIconGeneratorDrawsEachModelPartForPart) {
-    struct Part {
-        size_t vertices = 0;
-        float values[9] = {};  // colour r g b, bounds' low x y z, high x y z
-    };
     const std::string command = std::string("'") + VELBROOK_PYTHON + "' '" + VELBROOK_CONTENT_DIR +
                                 "/Deco/generate_deco_icons.py' --dump-parts";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-    ASSERT_EQ(::pclose(pipe), 0) << command;
-    std::map<int32_t, std::vector<Part>> drawn;
-    std::istringstream lines(out);
-    std::string word;
-    while (lines >> word) {
-        ASSERT_EQ(word, "deco");
-        int32_t id = 0;
-        size_t count = 0;
-        lines >> id >> count;
-        std::vector<Part>& parts = drawn[id];
-        parts.resize(count);
-        for (Part& p : parts) {
-            lines >> p.vertices;
-            for (float& v : p.values) lines >> v;
-        }
-        ASSERT_TRUE(lines) << "decoration " << id;
-    }
+    std::map<int32_t, std::vector<ContentTests::GeneratorPart>> drawn;
+    for (auto& [key, parts] : ContentTests::RunDumpParts(command, 3)) drawn[std::stoi(key)] = std::move(parts);
 
     Catalogue c;
     EXPECT_EQ(drawn.size(), c.decos.size());
     for (const Velbrook::DecoData& d : c.decos) {
         SCOPED_TRACE("decoration " + std::to_string(d.uniqueID) + " " + d.model->name);
         ASSERT_EQ(drawn.count(d.uniqueID), 1u) << "the generator has no model for it";
-        const std::vector<Part>& parts = drawn[d.uniqueID];
-        const auto& children = d.model->transform().children();
-        ASSERT_EQ(children.size(), parts.size());
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const Engine::GameObject& child = *children[i]->gameObject();
-            SCOPED_TRACE("part " + std::to_string(i) + " " + child.name);
-            const auto* r = child.GetComponent<Engine::MeshRenderer>();
-            ASSERT_TRUE(r && r->mesh);
-            EXPECT_EQ(r->mesh->vertices.size(), parts[i].vertices);
-            const Bounds b = DrawnBounds(child);
-            const float want[9] = {r->color.r, r->color.g, r->color.b, b.lo.x, b.lo.y, b.lo.z, b.hi.x, b.hi.y, b.hi.z};
-            for (int k = 0; k < 9; ++k) EXPECT_NEAR(parts[i].values[k], want[k], 2e-4f) << "value " << k;
-        }
+        ContentTests::ExpectPartForPart(*d.model.Get(), drawn[d.uniqueID]);
     }
 }
 #endif

@@ -204,22 +204,33 @@ TEST(SdlFront, AWideWindowShowsTheGameBetweenBlackBarsWithItsThingsWhereTheEngin
     EXPECT_GT(ground.g, ground.r + 0.1f) << Show(ground);
     EXPECT_GT(ground.g, ground.b + 0.1f) << Show(ground);
 
-    // A camp building: the top of its shown block, in the block's colour.
+    // A camp building: the highest point of its shown look, in the colour of the part there
+    // (taken a little inside the part, towards its middle, so the pixel is not on its edge).
     Engine::GameObject* chest = rt.Find("Chest");
     ASSERT_NE(chest, nullptr);
     Engine::MeshRenderer* block = nullptr;
-    for (Engine::MeshRenderer* r : rt.FindObjectsOfType<Engine::MeshRenderer>())
-        if (r->enabled && r->transform().parent() == &chest->transform()) block = r;
+    Engine::Vector3 roof;
+    for (Engine::MeshRenderer* r : rt.FindObjectsOfType<Engine::MeshRenderer>()) {
+        if (!r->enabled || !r->gameObject()->activeInHierarchy() || !r->transform().IsChildOf(&chest->transform()))
+            continue;
+        for (const Engine::Vector3& v : r->mesh->vertices) {
+            const Engine::Vector3 p = r->transform().TransformPoint(v);
+            if (!block || p.y > roof.y) {
+                block = r;
+                roof = p;
+            }
+        }
+    }
     ASSERT_NE(block, nullptr) << "no look of the chest is shown";
-    float top = 0;
-    for (const Engine::Vector3& v : block->mesh->vertices) top = std::max(top, v.y);
-    const Engine::Vector3 roof =
-        block->transform().TransformPoint({0, top * 0.999f, 0});
+    Engine::Vector3 centre{};
+    for (const Engine::Vector3& v : block->mesh->vertices) centre = centre + block->transform().TransformPoint(v);
+    centre = centre * (1.0f / static_cast<float>(block->mesh->vertices.size()));
+    roof = roof + (centre - roof) * 0.15f;
     const Engine::Vector3 at = cam->WorldToScreenPoint(roof);
     ASSERT_TRUE(view.Contains({at.x, at.y}));
     const Rgb seen = PixelAt(pixels, at.x, at.y);
     const Rgb expected{block->color.r, block->color.g, block->color.b};
-    EXPECT_TRUE(SameChroma(seen, expected, 0.08f)) << "the chest's roof is " << Show(seen) << ", its colour " << Show(expected);
+    EXPECT_TRUE(SameChroma(seen, expected, 0.08f)) << "the chest's top (" << block->gameObject()->name << ") is " << Show(seen) << ", its colour " << Show(expected);
     EXPECT_FALSE(SameChroma(seen, ground, 0.08f)) << "the chest's roof looks like the ground: " << Show(seen);
 
     // An item in view: its picture on the sprite quad, seen where the picture has a patch of one
