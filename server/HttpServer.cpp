@@ -34,7 +34,6 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using ErrorCode = boost::system::error_code;
 using Strand = asio::strand<asio::io_context::executor_type>;
-using SessionStrand = asio::strand<asio::thread_pool::executor_type>;
 using Socket = asio::basic_stream_socket<tcp, asio::io_context::executor_type>;
 using Acceptor = asio::basic_socket_acceptor<tcp, Strand>;
 using Timer = asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>, Strand>;
@@ -143,9 +142,8 @@ class HttpServer::Impl {
 public:
     explicit Impl(ServerSettings s)
         : settings(std::move(s)),
-          ioThreads(settings.ioThreads > 0 ? settings.ioThreads
-                                           : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4)),
-          ioc(ioThreads),
+          threads(std::max(settings.threads, 1)),
+          ioc(threads),
           serverStrand(asio::make_strand(ioc)),
           acceptor(serverStrand),
           sweepTimer(serverStrand),
@@ -166,7 +164,7 @@ public:
     bool Admits(const std::string& address) const;
 
     ServerSettings settings;
-    const int ioThreads;
+    const int threads;
     size_t connectionCap = 0;
 
     // Declared before the I/O context: a session that is destroyed with a handler still queued
@@ -185,7 +183,6 @@ public:
     Acceptor acceptor;
     Timer sweepTimer;
     Timer acceptRetryTimer;
-    std::unique_ptr<asio::thread_pool> workers;
 
     std::atomic<bool> opened{false};
     std::atomic<bool> stopping{false};
@@ -202,7 +199,7 @@ public:
 // sweep reads from the server's strand.
 class SessionBase : public std::enable_shared_from_this<SessionBase> {
 public:
-    SessionBase(HttpServer::Impl& server, SessionStrand strand, std::string address)
+    SessionBase(HttpServer::Impl& server, Strand strand, std::string address)
         : server(server), strand(std::move(strand)), address(std::move(address)) {}
     virtual ~SessionBase() {
         std::lock_guard lock(server.registryMutex);
@@ -221,7 +218,7 @@ public:
     }
 
     HttpServer::Impl& server;
-    const SessionStrand strand;
+    const Strand strand;
     const std::string address;
     std::list<std::weak_ptr<SessionBase>>::iterator where;
     std::atomic<int64_t> deadlineMs{0};  // steady-clock milliseconds; 0: none
@@ -240,7 +237,7 @@ class Session final : public SessionBase {
 
 public:
     template <class... StreamArgs>
-    Session(HttpServer::Impl& server, SessionStrand strand, std::string address, StreamArgs&&... args)
+    Session(HttpServer::Impl& server, Strand strand, std::string address, StreamArgs&&... args)
         : SessionBase(server, std::move(strand), std::move(address)), stream(std::forward<StreamArgs>(args)...) {}
 
     void Start() override {
@@ -276,7 +273,7 @@ private:
     enum class Phase { Handshake, Idle, Head, Body, Handling, Writing, Lingering, Closed };
 
     std::shared_ptr<Session> Self() { return std::static_pointer_cast<Session>(shared_from_this()); }
-    // The socket's completions run on this connection's strand of the worker pool.
+    // The socket's completions run on this connection's strand.
     template <class Handler>
     auto OnStrand(Handler&& h) {
         return asio::bind_executor(strand, std::forward<Handler>(h));
@@ -631,7 +628,7 @@ void HttpServer::Impl::OnAccept(const ErrorCode& ec, Socket socket) {
     {
         std::lock_guard lock(registryMutex);
         if (Admits(address)) {
-            SessionStrand strand = asio::make_strand(workers->get_executor());
+            Strand strand = asio::make_strand(ioc);
             if (tls)
                 session = std::make_shared<Session<TlsStream>>(*this, strand, address, std::move(socket), *tls);
             else
@@ -681,7 +678,7 @@ void HttpServer::Impl::Sweep() {
                          static_cast<unsigned long long>(n), lastAcceptError.c_str());
         nextReportMs = now + kReportPeriodMs;
     }
-    if (stopBegun && none) return;  // nothing left: Run() returns once the I/O threads are idle
+    if (stopBegun && none) return;  // nothing left: Run() returns once the threads are idle
     double shortest = std::min({settings.headTimeoutSeconds, settings.bodyTimeoutSeconds, settings.idleTimeoutSeconds,
                                 settings.writeTimeoutSeconds});
     auto period = std::chrono::milliseconds(stopBegun ? 10 : std::clamp<int64_t>(static_cast<int64_t>(shortest * 250), 50, 1000));
@@ -703,17 +700,15 @@ void HttpServer::Impl::BeginStop() {
 
 bool HttpServer::Impl::Run() {
     if (!opened) return false;
-    workers = std::make_unique<asio::thread_pool>(static_cast<size_t>(std::max(settings.threads, 1)));
     asio::post(serverStrand, [this] {
         if (stopping) BeginStop();
         else Accept();
         Sweep();
     });
     std::vector<std::thread> others;
-    for (int i = 1; i < ioThreads; ++i) others.emplace_back([this] { ioc.run(); });
+    for (int i = 1; i < threads; ++i) others.emplace_back([this] { ioc.run(); });
     ioc.run();
     for (auto& t : others) t.join();
-    workers->join();
     return true;
 }
 

@@ -3,10 +3,11 @@
 // serves the Api under the base path, and writes one log line per request (method, path, status,
 // milliseconds; never the query string, which carries log-in passwords, nor any header or body).
 //
-// Event-driven: a few I/O threads wait on every socket and move its bytes; what a connection does
-// with them (parsing, the Api and its database calls, the answer) runs on a pool of worker
-// threads, one step at a time per connection, so a slow database call holds a worker, never an
-// I/O thread. docs/server.md ("Connections") describes the limits and the stop.
+// Event-driven: one event loop, run by `threads` threads, waits on every socket; a connection's
+// steps (reading, parsing, the Api and its database calls, the answer) run on any of them, one at
+// a time per connection (a strand). The thread that sees a socket ready usually runs the step
+// itself, so a request costs no hand-over between threads. A slow database call holds one thread;
+// the others go on serving. docs/server.md ("Connections") describes the limits and the stop.
 #include <cstddef>
 #include <memory>
 

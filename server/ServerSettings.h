@@ -58,10 +58,9 @@ struct ServerSettings {
     std::vector<std::string> trustedProxies;
 
     // The HTTP layer (docs/server.md, "Connections"). Times are in seconds.
-    int ioThreads = 0;  // threads waiting on the sockets; 0: one per core, at most 4
-    // Threads that run what connections do: parsing, the Api (where the database calls block),
-    // the answers. Connections are not tied to them: a step waits in a queue until one is free.
-    // Also the bound of SQLite's read connections (a thread uses one at a time).
+    // Threads that run the event loop and what connections do: reading, parsing, the Api (where
+    // the database calls block), the answers. Connections are not tied to them: a ready step waits
+    // until one is free. Also the bound of SQLite's read connections (a thread uses one at a time).
     int threads = 24;
     size_t maxConnections = 10000;            // open at once, in all (a further one gets 503)
     size_t maxConnectionsPerAddress = 256;    // open at once from one client address

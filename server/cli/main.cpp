@@ -31,8 +31,7 @@ Serves the game's backend (users, log-in, presents) over HTTP.
   --base-path PATH     prefix of every route (VELBROOK_BASE_PATH; default /parse)
   --tls-cert FILE      serve HTTPS with this PEM certificate (VELBROOK_TLS_CERT)
   --tls-key FILE       ... and this PEM private key (VELBROOK_TLS_KEY)
-  --threads N          worker threads running requests (VELBROOK_THREADS; 24)
-  --io-threads N       threads waiting on the sockets (VELBROOK_IO_THREADS; one per core, at most 4)
+  --threads N          threads serving the connections (VELBROOK_THREADS; 24)
   --max-connections N  open connections in all (VELBROOK_MAX_CONNECTIONS; 10000)
   --max-connections-per-address N
                        ... from one client address (VELBROOK_MAX_CONNECTIONS_PER_ADDRESS; 256)
@@ -125,7 +124,7 @@ int main(int argc, char** argv) {
     };
     std::string threads, dbConnections, authPerMinute, authBurst, signUps, readInterval, dbTimeout, sessionCache,
         proxies;
-    std::string ioThreads, maxConnections, perAddress, backlog, headTimeout, bodyTimeout, idleTimeout, writeTimeout,
+    std::string maxConnections, perAddress, backlog, headTimeout, bodyTimeout, idleTimeout, writeTimeout,
         stopGrace;
     env("VELBROOK_LISTEN", listen);
     env("VELBROOK_DB", s.database);
@@ -143,7 +142,6 @@ int main(int argc, char** argv) {
     env("VELBROOK_DB_TIMEOUT", dbTimeout);
     env("VELBROOK_SESSION_CACHE", sessionCache);
     env("VELBROOK_TRUSTED_PROXIES", proxies);
-    env("VELBROOK_IO_THREADS", ioThreads);
     env("VELBROOK_MAX_CONNECTIONS", maxConnections);
     env("VELBROOK_MAX_CONNECTIONS_PER_ADDRESS", perAddress);
     env("VELBROOK_BACKLOG", backlog);
@@ -170,7 +168,6 @@ int main(int argc, char** argv) {
         {"db-timeout", &dbTimeout},
         {"session-cache", &sessionCache},
         {"trusted-proxies", &proxies},
-        {"io-threads", &ioThreads},
         {"max-connections", &maxConnections},
         {"max-connections-per-address", &perAddress},
         {"backlog", &backlog},
@@ -226,7 +223,6 @@ int main(int argc, char** argv) {
         !numeric(dbTimeout, "--db-timeout",
                  [&](double v) { s.databaseTimeoutMs = std::max<int64_t>(1, std::llround(v * 1000)); }) ||
         !numeric(sessionCache, "--session-cache", [&](double v) { s.sessionCacheSeconds = v; }, true) ||
-        !numeric(ioThreads, "--io-threads", [&](double v) { s.ioThreads = static_cast<int>(v); }) ||
         !numeric(maxConnections, "--max-connections", [&](double v) { s.maxConnections = static_cast<size_t>(v); }) ||
         !numeric(perAddress, "--max-connections-per-address",
                  [&](double v) { s.maxConnectionsPerAddress = static_cast<size_t>(v); }) ||
