@@ -381,6 +381,8 @@ void Runtime::FreeObjectTree(GameObject* object) {
         auto owned = s ? s->Release(o) : nullptr;
         // `owned` frees the object here; an object of no scene is not ours to free.
     }
+    // Unlinked even where no scene let it go (an object of no scene).
+    HierarchyVersion::Changed();
 }
 
 void Runtime::FlushDestroyed() {

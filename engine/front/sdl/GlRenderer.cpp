@@ -551,8 +551,11 @@ Rect ToRect(const GlRenderer::PixelBox& p) {
     return {static_cast<float>(p.x0), static_cast<float>(p.y0), static_cast<float>(p.x1 - p.x0), static_cast<float>(p.y1 - p.y0)};
 }
 
-// A rectangle cut into pieces is worth it only while they stay few.
-constexpr size_t kMaxPieces = 24;
+// A rectangle cut into pieces is worth it only while they stay few. 64 lets the open collection
+// book's page be cut around its grid of cells (35 in view: at 24 pieces the page was still filled
+// under most of them, 1.41 million opaque pixels a frame at 900 x 1600 against 1.06 million; more
+// pieces than 64 cut nothing more there).
+constexpr size_t kMaxPieces = 64;
 constexpr double kMinHoleShare = 1.0 / 64;
 // Scene occluders: the UI's largest opaque rectangles, each at least this share of the screen.
 constexpr size_t kMaxSceneOccluders = 4;
