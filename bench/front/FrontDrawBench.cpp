@@ -1,5 +1,5 @@
 // The GL draw of one frame of game_01 (the field with its few hundred items, the camp, and the HUD
-// with the collection book open, or neither)
+// with the collection book open, or halfway through its 0.2 s fade-in, or neither)
 // at the designed 900 x 1600, GL finished before the clock stops: what the front end adds to a
 // frame on top of the game's own update. Runs offscreen (SDL_VIDEODRIVER=offscreen) unless the
 // environment picks a driver.
@@ -75,10 +75,12 @@ void BM_DrawGameFrame(benchmark::State& state) {
         for (int id = 1; id <= 156; id += 2) gm->AddItem(id, 1);
         book->Open();
     }
-    for (int i = 0; i < 60; ++i) (*front)->Step(1.0 / 60.0);
+    // Halfway through the fade the book is translucent: nothing of it hides what is under it.
+    const int settle = state.range(2) == 2 ? 6 : 60;
+    for (int i = 0; i < settle; ++i) (*front)->Step(1.0 / 60.0);
     if (const char* dir = std::getenv("VELBROOK_BENCH_PNG_DIR")) {
         const std::string name = "frame-" + std::to_string(state.range(0)) + "x" + std::to_string(state.range(1)) +
-                                 (state.range(2) ? "-book" : "-field") + ".png";
+                                 (state.range(2) == 0 ? "-field" : state.range(2) == 1 ? "-book" : "-fade") + ".png";
         if (auto saved = (*front)->SavePng((std::filesystem::path(dir) / name).string()); !saved)
             Engine::Log::Warning(saved.error());
     }
@@ -96,10 +98,12 @@ void BM_DrawGameFrame(benchmark::State& state) {
     app->reset();
     std::filesystem::remove_all(options.dataDir);
 }
-// Third argument: 0 without the HUD and the book, 1 with the HUD and the collection book open.
+// Third argument: 0 without the HUD and the book, 1 with the HUD and the collection book open, 2
+// with the book halfway through its fade-in.
 BENCHMARK(BM_DrawGameFrame)
     ->Args({900, 1600, 0})
     ->Args({900, 1600, 1})
+    ->Args({900, 1600, 2})
     ->Args({450, 800, 0})
     ->Args({450, 800, 1})
     ->UseManualTime()

@@ -1,12 +1,17 @@
 #include "engine/core/GameObject.h"
 
+#include "engine/core/HierarchyVersion.h"
+
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 
 namespace Engine {
 
-GameObject::GameObject(std::string n) : name(std::move(n)) {}
-GameObject::~GameObject() { components.clear(); }
+GameObject::GameObject(std::string n) : name(std::move(n)) { HierarchyVersion::Changed(); }
+GameObject::~GameObject() {
+    components.clear();
+    HierarchyVersion::Changed();
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const Transform* t = &transformData; t; t = t->parent())
@@ -17,6 +22,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool value) {
     if (active == value) return;
     active = value;
+    HierarchyVersion::Changed();
     if (!Runtime::HasCurrent()) return;
     Runtime& rt = Runtime::Current();
     if (value) {
@@ -36,6 +42,7 @@ void GameObject::SetActive(bool value) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->owner = this;
     components.push_back(std::move(component));
+    HierarchyVersion::Changed();
     if (Runtime::HasCurrent()) Runtime::Current().CreateComponentsOf(this);
 }
 

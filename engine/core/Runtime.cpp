@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdint>
 
+#include "engine/core/HierarchyVersion.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/front/headless/HeadlessCapture.h"
@@ -58,6 +59,7 @@ Runtime::Runtime(Services s) : services(std::move(s)), previousCurrent(current) 
     if (!services.capture) services.capture = std::make_unique<HeadlessCapture>(services.dataDir, 900, 1600);
     if (!services.share) services.share = std::make_unique<LogShareService>();
     current = this;
+    HierarchyVersion::Changed();
     Time::Reset();
     auto keep = std::make_unique<Scene>("DontDestroyOnLoad");
     keep->state = Scene::State::Loaded;
@@ -79,6 +81,7 @@ Runtime::~Runtime() {
     loaded.clear();
     systems.clear();
     current = previousCurrent;
+    HierarchyVersion::Changed();
 }
 
 Runtime& Runtime::Current() {
@@ -211,6 +214,7 @@ void Runtime::Activate(std::unique_ptr<Scene> scene, LoadSceneMode mode) {
     }
     Scene* s = scene.get();
     s->state = Scene::State::Loaded;
+    HierarchyVersion::Changed();
     loaded.push_back(std::move(scene));
     active = s;
     Log::Info("scene " + s->name + " shown");
@@ -223,6 +227,7 @@ void Runtime::UnloadScene(Scene* scene) {
     FlushDestroyed();
     auto it = std::find_if(loaded.begin(), loaded.end(), [&](const auto& p) { return p.get() == scene; });
     if (it != loaded.end()) loaded.erase(it);
+    HierarchyVersion::Changed();
     if (active == scene) active = loaded.size() > 1 ? loaded.back().get() : nullptr;
 }
 
@@ -323,6 +328,7 @@ void Runtime::MarkDestroyed(GameObject* object) {
         for (Transform* c : o->transformData.children()) stack.push_back(c->gameObject());
     }
     destroyedObjects.push_back(object);
+    HierarchyVersion::Changed();
 }
 
 void Runtime::Destroy(GameObject* object) {
@@ -334,6 +340,7 @@ void Runtime::Destroy(Component* component) {
     if (!component || component->destroying) return;
     component->destroying = true;
     destroyedComponents.push_back(component);
+    HierarchyVersion::Changed();
 }
 
 void Runtime::DontDestroyOnLoad(GameObject* object) {
@@ -374,6 +381,8 @@ void Runtime::FreeObjectTree(GameObject* object) {
         auto owned = s ? s->Release(o) : nullptr;
         // `owned` frees the object here; an object of no scene is not ours to free.
     }
+    // Unlinked even where no scene let it go (an object of no scene).
+    HierarchyVersion::Changed();
 }
 
 void Runtime::FlushDestroyed() {
@@ -390,6 +399,7 @@ void Runtime::FlushDestroyed() {
             }
             auto& list = o->components;
             list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }), list.end());
+            HierarchyVersion::Changed();
         }
         auto objects = std::move(destroyedObjects);
         destroyedObjects.clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyVersion.h"
 
 namespace Engine {
 
@@ -39,6 +40,7 @@ std::vector<GameObject*> Scene::HierarchyOrder() const {
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
     object->ownerScene = this;
     objects.push_back(std::move(object));
+    HierarchyVersion::Changed();
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
@@ -47,6 +49,7 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
     auto owned = std::move(*it);
     objects.erase(it);
     owned->ownerScene = nullptr;
+    HierarchyVersion::Changed();
     return owned;
 }
 

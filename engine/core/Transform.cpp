@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyVersion.h"
 
 namespace Engine {
 
@@ -57,6 +58,7 @@ void Transform::SetSiblingIndex(int index) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     const int at = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + at, this);
+    HierarchyVersion::Changed();
 }
 
 bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -70,6 +72,7 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parentTransform = newParent;
+    HierarchyVersion::Changed();
     if (newParent) newParent->childList.push_back(this);
     owner->OnParentChanged();
     if (worldPositionStays) {

@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -8,8 +10,12 @@
 
 namespace Engine {
 
-RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransform>(); }
-Canvas* Graphic::canvas() const { return gameObject() ? Canvas::Of(*gameObject()) : nullptr; }
+RectTransform* Graphic::rectTransform() const {
+    return keptRect.Get([this] { return GetComponent<RectTransform>(); });
+}
+Canvas* Graphic::canvas() const {
+    return keptCanvas.Get([this] { return gameObject() ? Canvas::Of(*gameObject()) : nullptr; });
+}
 
 bool Graphic::Raycast(Vector2 screenPoint) const {
     if (!raycastTarget || IsDestroying() || !isActiveAndEnabled()) return false;
@@ -21,8 +27,17 @@ bool Graphic::Raycast(Vector2 screenPoint) const {
 }
 
 Color Graphic::DrawTint() const {
+    // CanvasGroup::EffectiveAlpha, over the groups found once.
+    const std::vector<CanvasGroup*>& groups = keptGroups.Get([this] {
+        std::vector<CanvasGroup*> found;
+        if (gameObject())
+            for (const Transform* t = &gameObject()->transform(); t; t = t->parent())
+                for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) found.push_back(g);
+        return found;
+    });
     Color t = stateTint;
-    t.a *= CanvasGroup::EffectiveAlpha(*gameObject());
+    for (const CanvasGroup* g : groups)
+        if (g->enabled) t.a *= std::clamp(g->alpha, 0.0f, 1.0f);
     return t;
 }
 

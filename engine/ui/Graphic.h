@@ -6,6 +6,9 @@
 // Drawn colour = the mesh's vertex colours (from `color`) × stateTint (set by a button or input
 // field driving this graphic) × the alpha of the canvas groups above. `color` is the scene's and
 // the tweens'; nothing else writes it.
+#include <vector>
+
+#include "engine/core/HierarchyVersion.h"
 #include "engine/render/Color.h"
 #include "engine/render/Rect.h"
 #include "engine/ui/UIBehaviour.h"
@@ -14,6 +17,7 @@
 namespace Engine {
 
 class Canvas;
+class CanvasGroup;
 class RectTransform;
 
 class Graphic : public UIBehaviour {
@@ -51,6 +55,10 @@ protected:
 
 private:
     VertexHelper mesh;
+    // Found by walking the object and its parents: kept while the hierarchy stays the same.
+    KeptLookup<RectTransform*> keptRect;
+    KeptLookup<Canvas*> keptCanvas;
+    KeptLookup<std::vector<CanvasGroup*>> keptGroups;  // on the object and above it, nearest first
 };
 
 }  // namespace Engine

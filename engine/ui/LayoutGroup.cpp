@@ -14,14 +14,16 @@ void LayoutGroup::Rebuild(GameObject& object) {
     if (auto* group = object.GetComponent<LayoutGroup>(); group && group->isActiveAndEnabled()) group->SetLayout();
 }
 
-std::vector<RectTransform*> LayoutGroup::Children() const {
-    std::vector<RectTransform*> out;
-    for (Transform* t : transform().children()) {
-        GameObject* o = t->gameObject();
-        if (o->IsDestroying() || !o->activeSelf()) continue;
-        if (RectTransform* rt = o->GetComponent<RectTransform>()) out.push_back(rt);
-    }
-    return out;
+const std::vector<RectTransform*>& LayoutGroup::Children() const {
+    return keptChildren.Get([this] {
+        std::vector<RectTransform*> out;
+        for (Transform* t : transform().children()) {
+            GameObject* o = t->gameObject();
+            if (o->IsDestroying() || !o->activeSelf()) continue;
+            if (RectTransform* rt = o->GetComponent<RectTransform>()) out.push_back(rt);
+        }
+        return out;
+    });
 }
 
 void LayoutGroup::Place(RectTransform& child, Vector2 topLeft, Vector2 size) {
@@ -42,7 +44,7 @@ Vector2 InnerSize(const Component& c, const RectOffset& p) {
 void VerticalLayoutGroup::SetLayout() {
     if (!GetComponent<RectTransform>()) return;
     const Vector2 inner = InnerSize(*this, padding);
-    std::vector<RectTransform*> children = Children();
+    const std::vector<RectTransform*>& children = Children();
     if (children.empty()) return;
     const float n = static_cast<float>(children.size());
     std::vector<Vector2> sizes;
@@ -63,7 +65,7 @@ void VerticalLayoutGroup::SetLayout() {
 }
 
 float VerticalLayoutGroup::PreferredHeight() const {
-    std::vector<RectTransform*> children = Children();
+    const std::vector<RectTransform*>& children = Children();
     float h = padding.top + padding.bottom;
     if (children.empty()) return h;
     h += spacing * static_cast<float>(children.size() - 1);
@@ -82,7 +84,7 @@ int GridLayoutGroup::ColumnCount() const {
 
 void GridLayoutGroup::SetLayout() {
     if (!GetComponent<RectTransform>()) return;
-    std::vector<RectTransform*> children = Children();
+    const std::vector<RectTransform*>& children = Children();
     if (children.empty()) return;
     const Vector2 inner = InnerSize(*this, padding);
     const int n = static_cast<int>(children.size());

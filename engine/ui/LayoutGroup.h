@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/HierarchyVersion.h"
 #include "engine/core/Math.h"
 #include "engine/ui/TextAnchor.h"
 #include "engine/ui/UIBehaviour.h"
@@ -32,11 +33,15 @@ public:
     static void Rebuild(GameObject& object);
 
 protected:
-    std::vector<RectTransform*> Children() const;
+    // Kept while the hierarchy stays the same (active flags included).
+    const std::vector<RectTransform*>& Children() const;
     // Puts child's top-left corner at `topLeft` (canvas units right and down from the parent's
     // top-left corner) with the given size.
     static void Place(RectTransform& child, Vector2 topLeft, Vector2 size);
     void OnLateUpdate() override { SetLayout(); }
+
+private:
+    KeptLookup<std::vector<RectTransform*>> keptChildren;
 };
 
 // Children one under the other, `spacing` apart, the block aligned by childAlignment.

@@ -26,10 +26,19 @@ Rect Overlap(const Rect& clip, const Rect& r) {
 
 }  // namespace
 
-std::optional<Rect> RectMask2D::ClipRectOf(const GameObject& object) {
+std::optional<Rect> RectMask2D::ClipRectOf(const GameObject& object) { return ClipRectOf(Above(object)); }
+
+std::vector<const RectMask2D*> RectMask2D::Above(const GameObject& object) {
+    std::vector<const RectMask2D*> masks;
+    for (const Transform* t = &object.transform(); t; t = t->parent())
+        if (const RectMask2D* m = t->gameObject()->GetComponent<RectMask2D>()) masks.push_back(m);
+    return masks;
+}
+
+std::optional<Rect> RectMask2D::ClipRectOf(const std::vector<const RectMask2D*>& masks) {
     std::optional<Rect> clip;
-    for (const Transform* t = &object.transform(); t; t = t->parent()) {
-        const std::optional<Rect> r = OwnMask(*t->gameObject());
+    for (const RectMask2D* m : masks) {
+        const std::optional<Rect> r = OwnMask(*m->gameObject());
         if (!r) continue;
         clip = clip ? Overlap(*clip, *r) : *r;
     }

@@ -4,6 +4,7 @@
 // view's viewport carries one.
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/render/Rect.h"
@@ -16,6 +17,10 @@ public:
     // active, enabled mask on it and above it; nothing when none clips it. An empty overlap is
     // a zero-sized rectangle, which hides everything.
     static std::optional<Rect> ClipRectOf(const GameObject& object);
+    // The masks on `object` and above it, nearest first, enabled or not; and the clip they
+    // make now. The list holds while the hierarchy stays the same, the clip only for the moment.
+    static std::vector<const RectMask2D*> Above(const GameObject& object);
+    static std::optional<Rect> ClipRectOf(const std::vector<const RectMask2D*>& masks);
 
     // ClipRectOf for the many elements of one frame: each object's masks are looked at once,
     // however many elements lie below it. Answers hold while no mask, rectangle or parent changes.

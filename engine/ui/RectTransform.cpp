@@ -6,28 +6,36 @@
 
 namespace Engine {
 
+const RectTransform::Frame& RectTransform::Above() const {
+    return keptFrame.Get([this] {
+        Frame f;
+        const GameObject* self = gameObject();
+        f.canvas = Canvas::Of(*self);
+        f.isCanvas = self->GetComponent<Canvas>() != nullptr;
+        if (!f.isCanvas)
+            for (Transform* t = self->transform().parent(); t && !f.parent; t = t->parent())
+                f.parent = t->gameObject()->GetComponent<RectTransform>();
+        return f;
+    });
+}
+
 float RectTransform::ScaleFactor() const {
-    Canvas* c = Canvas::Of(*gameObject());
+    const Canvas* c = Above().canvas;
     return c && c->scaleFactor > 0 ? c->scaleFactor : 1.0f;
 }
 
 Rect RectTransform::CanvasRect() const {
-    const GameObject* self = gameObject();
-    const RectTransform* parent = nullptr;
-    if (!self->GetComponent<Canvas>())
-        for (Transform* t = self->transform().parent(); t && !parent; t = t->parent())
-            parent = t->gameObject()->GetComponent<RectTransform>();
+    const Frame& above = Above();
     Rect p;
-    if (parent) {
-        p = parent->CanvasRect();
+    if (above.parent) {
+        p = above.parent->CanvasRect();
     } else {
-        float s = ScaleFactor();
-        Canvas* canvas = Canvas::Of(*self);
-        const Rect px = canvas ? canvas->PixelRect()
-                               : Rect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+        const float s = ScaleFactor();
+        const Rect px = above.canvas ? above.canvas->PixelRect()
+                                     : Rect{0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
         p = {px.x / s, px.y / s, px.width / s, px.height / s};
         // The canvas (or a free-standing element's parent) is what the canvas covers.
-        if (self->GetComponent<Canvas>()) return p;
+        if (above.isCanvas) return p;
     }
     Vector2 aMin{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
     Vector2 aMax{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};

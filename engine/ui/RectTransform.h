@@ -8,9 +8,12 @@
 // (lerped by the pivot) plus anchoredPosition, and its size is the anchors' span plus sizeDelta.
 // The object's Transform does not move a UI element.
 #include "engine/core/Component.h"
+#include "engine/core/HierarchyVersion.h"
 #include "engine/render/Rect.h"
 
 namespace Engine {
+
+class Canvas;
 
 class RectTransform : public Behaviour<RectTransform> {
 public:
@@ -35,6 +38,16 @@ public:
 
 private:
     float ScaleFactor() const;
+
+    // Where the rectangle is measured from, found by walking the parents: kept while the
+    // hierarchy stays the same.
+    struct Frame {
+        const RectTransform* parent = nullptr;  // the nearest rectangle above; null: the canvas's
+        Canvas* canvas = nullptr;               // the canvas on the object or above it
+        bool isCanvas = false;                  // the object holds that canvas
+    };
+    const Frame& Above() const;
+    KeptLookup<Frame> keptFrame;
 };
 
 }  // namespace Engine

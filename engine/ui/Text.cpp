@@ -16,8 +16,16 @@ TextSettings Text::Settings() const {
     return s;
 }
 
-TextLayout Text::Layout(const std::string& shown) const {
-    return TextLayout::Lay(Utf8::Decode(shown), Settings(), UISystem::Get().Measure());
+const TextLayout& Text::Laid(const std::string& shown) const {
+    const TextSettings settings = Settings();
+    const std::shared_ptr<const GlyphMeasure>& measure = UISystem::Get().glyphMeasure;
+    if (kept.measure != measure || kept.shown != shown || !(kept.settings == settings)) {
+        kept.layout = TextLayout::Lay(Utf8::Decode(shown), settings, *measure);
+        kept.shown = shown;
+        kept.settings = settings;
+        kept.measure = measure;
+    }
+    return kept.layout;
 }
 
 }  // namespace Engine

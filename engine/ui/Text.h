@@ -2,6 +2,7 @@
 // A text label in the element's rectangle (UTF-8), laid out by TextLayout with the runtime's
 // glyph measure (UISystem::glyphMeasure), so that headless code and the drawing agree on where
 // every line goes.
+#include <memory>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -28,10 +29,24 @@ public:
     // Labels take no pointer hits unless asked to.
     Text() { raycastTarget = false; }
 
-    // The lines of `shown` (by default `text`) in this label's rectangle.
-    TextLayout Layout() const { return Layout(text); }
-    TextLayout Layout(const std::string& shown) const;
+    // The lines of `shown` (by default `text`) in this label's rectangle. The last answer is
+    // kept and given again while the string, the settings and the glyph measure are the same.
+    // NOTE: Layout()'s reference holds until the label is laid out again or destroyed.
+    const TextLayout& Layout() const { return Laid(text); }
+    TextLayout Layout(const std::string& shown) const { return Laid(shown); }
     TextSettings Settings() const;
+
+private:
+    const TextLayout& Laid(const std::string& shown) const;
+
+    struct Kept {
+        std::string shown;
+        TextSettings settings;
+        // Held, so that another measure cannot come at its address; null: nothing kept.
+        std::shared_ptr<const GlyphMeasure> measure;
+        TextLayout layout;
+    };
+    mutable Kept kept;
 };
 
 }  // namespace Engine

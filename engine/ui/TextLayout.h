@@ -25,6 +25,7 @@ struct TextSettings {
     Vector2 size;               // the rectangle, canvas units
     bool wrap = true;           // false: lines break at "\n" only and may run out of the rectangle
     float lineSpacing = 1;      // times the font's line height
+    bool operator==(const TextSettings&) const = default;
 };
 
 struct TextLine {

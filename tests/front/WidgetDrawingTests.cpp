@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "engine/core/Runtime.h"
 #include "engine/front/sdl/SdlFront.h"
@@ -42,6 +44,28 @@ GameObject* Box(Runtime& rt, GameObject* parent, const char* name, Rect r, Color
 struct Pixel {
     int r, g, b;
 };
+
+// The offscreen window, 450 x 800 (half the 900 x 1600 design), with `scene` shown and three
+// frames drawn; null, with the failure reported, when it cannot open.
+std::unique_ptr<SdlFront> ShowOffscreen(Runtime& rt, const char* scene) {
+    SdlFrontSettings settings;
+    settings.noDisplay = NoDisplay::DrawOffscreen;
+    settings.pacing = Pacing::None;
+    auto opened = SdlFront::Open(rt, settings);
+    if (!opened) {
+        ADD_FAILURE() << opened.error();
+        return nullptr;
+    }
+    auto front = std::move(opened.value());
+    EXPECT_EQ(Screen::width(), 450);
+    rt.LoadSceneAsync(scene, LoadSceneMode::Single);
+    for (int i = 0; i < 3; ++i)
+        if (!front->Step(1.0 / 60)) {
+            ADD_FAILURE() << "a frame of " << scene << " was not drawn";
+            return nullptr;
+        }
+    return front;
+}
 
 }  // namespace
 
@@ -85,15 +109,8 @@ TEST(WidgetDrawing, APanelWithAButtonALabelAndAClippedListIsDrawnWhereTheRectsSa
         for (int i = 0; i < 10; ++i) Box(r, content, "Row", {0, 0, 500, 100}, {0, 1, 0, 1});
         scroll->content = cr;
     });
-    SdlFrontSettings settings;
-    settings.noDisplay = NoDisplay::DrawOffscreen;
-    settings.pacing = Pacing::None;
-    auto opened = SdlFront::Open(rt, settings);
-    ASSERT_TRUE(opened) << opened.error();
-    auto front = std::move(opened.value());
-    ASSERT_EQ(Screen::width(), 450);
-    rt.LoadSceneAsync("widgets", LoadSceneMode::Single);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(front->Step(1.0 / 60));
+    const auto front = ShowOffscreen(rt, "widgets");
+    ASSERT_TRUE(front);
     // A finger down on the button: it shows its pressed tint.
     Input::InjectPress(0, {125, 625});
     ASSERT_TRUE(front->Step(1.0 / 60));
@@ -180,15 +197,8 @@ TEST(WidgetDrawing, StackedRectanglesLookAsIfPaintedInOrder) {
         Box(r, view, "Edge", {300, -100, 200, 200}, {0, 1, 1, 1});
         Box(r, canvas, "Veil", {600, 1100, 300, 400}, {1, 1, 1, 0.5f});
     });
-    SdlFrontSettings settings;
-    settings.noDisplay = NoDisplay::DrawOffscreen;
-    settings.pacing = Pacing::None;
-    auto opened = SdlFront::Open(rt, settings);
-    ASSERT_TRUE(opened) << opened.error();
-    auto front = std::move(opened.value());
-    ASSERT_EQ(Screen::width(), 450);
-    rt.LoadSceneAsync("stack", LoadSceneMode::Single);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(front->Step(1.0 / 60));
+    const auto front = ShowOffscreen(rt, "stack");
+    ASSERT_TRUE(front);
     const FramePixels p = front->ReadPixels();
 
     struct Probe {
@@ -218,4 +228,115 @@ TEST(WidgetDrawing, StackedRectanglesLookAsIfPaintedInOrder) {
         EXPECT_NEAR(px[1], q.expected.g, 2) << q.what;
         EXPECT_NEAR(px[2], q.expected.b, 2) << q.what;
     }
+}
+
+// Widgets changed after a frame has been drawn, each change checked in the next frame's
+// picture: a colour, a label's text and its rectangle, an object switched off and on, a
+// canvas group's alpha, a group added above a graphic and destroyed again, a graphic moved
+// under a mask, a component destroyed, the sibling order and a canvas switched off.
+// Guards the look-ups the drawing keeps from frame to frame (the canvas, groups and masks above
+// each graphic, the graphics of each canvas, a label's lines) against showing the old picture.
+TEST(WidgetDrawing, WhatChangesAfterAFrameShowsInTheNext) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    Runtime rt{Services{}};
+    GameObject* ghost = nullptr;  // inactive, so Find does not see it
+    rt.RegisterScene("changes", [&](Runtime& r, Scene&) {
+        GameObject* canvas = r.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<CanvasScaler>();
+        Box(r, canvas, "Base", {0, 0, 900, 1600}, {0, 0, 1, 1});
+        Box(r, canvas, "Tile", {0, 0, 200, 200}, {1, 0, 0, 1});
+        Box(r, canvas, "Lamp", {300, 0, 200, 200}, {0, 1, 0, 1});
+        ghost = Box(r, canvas, "Ghost", {600, 0, 200, 200}, {1, 1, 0, 1});
+        ghost->SetActive(false);
+        Box(r, canvas, "Glass", {0, 300, 200, 200}, {1, 1, 1, 1})->AddComponent<CanvasGroup>()->alpha = 0.5f;
+        GameObject* holder = r.CreateObject("Holder", &canvas->transform());
+        holder->AddComponent<RectTransform>()->Stretch();
+        Box(r, holder, "Held", {300, 300, 200, 200}, {1, 0, 1, 1});
+        Box(r, canvas, "Doomed", {600, 300, 200, 200}, {0, 1, 1, 1});
+        GameObject* view = Box(r, canvas, "View", {0, 600, 400, 200}, {0, 0, 0, 1});
+        view->AddComponent<RectMask2D>();
+        Box(r, canvas, "Wanderer", {0, 900, 600, 200}, {1, 1, 1, 1});
+        Box(r, canvas, "Under", {600, 600, 200, 200}, {1, 0, 0, 1});
+        Box(r, canvas, "Over", {600, 600, 200, 200}, {0, 1, 0, 1});
+        GameObject* l = r.CreateObject("Label", &canvas->transform());
+        auto* lr = l->AddComponent<RectTransform>();
+        lr->anchorMin = lr->anchorMax = lr->pivot = {0, 0};
+        lr->anchoredPosition = {0, 1200};
+        lr->sizeDelta = {900, 100};
+        auto* label = l->AddComponent<Text>();
+        label->text = "あ";
+        label->fontSize = 80;
+        label->color = {1, 1, 1, 1};
+        GameObject* top = r.CreateObject("Top");
+        top->AddComponent<Canvas>()->sortingOrder = 1;
+        top->AddComponent<RectTransform>();
+        top->AddComponent<CanvasScaler>();
+        Box(r, top, "Lid", {600, 1400, 200, 200}, {1, 1, 1, 1});
+    });
+    const auto front = ShowOffscreen(rt, "changes");
+    ASSERT_TRUE(front);
+
+    auto object = [&](const char* name) { return rt.Find(name); };
+    auto image = [&](const char* name) { return object(name)->GetComponent<Image>(); };
+    auto label = [&] { return object("Label")->GetComponent<Text>(); };
+    // Whitish pixels of the label's row, right of canvas x 150: none while it says one glyph.
+    auto inkRightOfFirstGlyph = [&](const FramePixels& p) {
+        int ink = 0;
+        for (int y = 600; y < 650; ++y)
+            for (int x = 75; x < 450; ++x)
+                if (p.At(x, y)[0] > 200 && p.At(x, y)[1] > 200) ++ink;
+        return ink;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        float x, y;  // canvas units, where the change shows
+        Pixel before, after;
+    };
+    const Case cases[] = {
+        {"a colour set", [&] { image("Tile")->color = {0, 1, 0, 1}; }, 100, 100, {255, 0, 0}, {0, 255, 0}},
+        {"an object switched off", [&] { object("Lamp")->SetActive(false); }, 400, 100, {0, 255, 0}, {0, 0, 255}},
+        {"an object switched on", [&] { ghost->SetActive(true); }, 700, 100,
+         {0, 0, 255}, {255, 255, 0}},
+        {"a group's alpha set", [&] { object("Glass")->GetComponent<CanvasGroup>()->alpha = 1; }, 100, 400, {128, 128, 255},
+         {255, 255, 255}},
+        {"a group added above", [&] { object("Holder")->AddComponent<CanvasGroup>()->alpha = 0; }, 400, 400, {255, 0, 255},
+         {0, 0, 255}},
+        {"that group destroyed", [&] { rt.Destroy(object("Holder")->GetComponent<CanvasGroup>()); }, 400, 400, {0, 0, 255},
+         {255, 0, 255}},
+        {"an image destroyed", [&] { rt.Destroy(image("Doomed")); }, 700, 400, {0, 255, 255}, {0, 0, 255}},
+        {"a graphic moved under a mask", [&] { object("Wanderer")->transform().SetParent(&object("View")->transform(), false); },
+         500, 1000, {255, 255, 255}, {0, 0, 255}},
+        {"the sibling order changed", [&] { object("Over")->transform().SetSiblingIndex(0); }, 700, 700, {0, 255, 0},
+         {255, 0, 0}},
+        {"a canvas switched off", [&] { object("Top")->GetComponent<Canvas>()->enabled = false; }, 700, 1500, {255, 255, 255},
+         {0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        auto at = [&](const FramePixels& p) {
+            const uint8_t* px = p.At(static_cast<int>(c.x / 2), static_cast<int>(c.y / 2));
+            return Pixel{px[0], px[1], px[2]};
+        };
+        const Pixel before = at(front->ReadPixels());
+        EXPECT_NEAR(before.r, c.before.r, 2) << c.what << ", before";
+        EXPECT_NEAR(before.g, c.before.g, 2) << c.what << ", before";
+        EXPECT_NEAR(before.b, c.before.b, 2) << c.what << ", before";
+        c.change();
+        ASSERT_TRUE(front->Step(1.0 / 60));
+        const Pixel after = at(front->ReadPixels());
+        EXPECT_NEAR(after.r, c.after.r, 2) << c.what;
+        EXPECT_NEAR(after.g, c.after.g, 2) << c.what;
+        EXPECT_NEAR(after.b, c.after.b, 2) << c.what;
+    }
+    // A label's text and then its rectangle: the lines follow both.
+    EXPECT_EQ(inkRightOfFirstGlyph(front->ReadPixels()), 0);
+    label()->text = "あいうえお";
+    ASSERT_TRUE(front->Step(1.0 / 60));
+    EXPECT_GT(inkRightOfFirstGlyph(front->ReadPixels()), 100) << "the text set";
+    label()->rectTransform()->sizeDelta = {100, 100};  // one glyph a line: the rest wraps below
+    ASSERT_TRUE(front->Step(1.0 / 60));
+    EXPECT_EQ(inkRightOfFirstGlyph(front->ReadPixels()), 0) << "the rectangle narrowed";
 }

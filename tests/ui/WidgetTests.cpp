@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -727,4 +728,66 @@ TEST(RectMask2D, NestedMasksClipToTheirOverlapAndTheSharedLookupAgrees) {
         ASSERT_TRUE(clip) << o->name;
         EXPECT_TRUE(clip->width <= 0 || clip->height <= 0) << o->name;
     }
+}
+
+// What a widget keeps of its hierarchy (its rectangle's parent and canvas, the canvas groups
+// above it, its label's lines) is asked again at once, with no frame in between, after each
+// change to that hierarchy. Guards the kept look-ups against answering for the old tree.
+TEST(RectTransform, KeptLookUpsFollowEveryChangeOfTheHierarchyAtOnce) {
+    GameObject* left = nullptr;
+    GameObject* right = nullptr;
+    GameObject* item = nullptr;
+    UiScene s([&](UiScene& u) {
+        left = u.Box("Left", {0, 0, 400, 400});
+        right = u.Box("Right", {500, 600, 400, 400});
+        item = u.Box("Item", {10, 20, 100, 100}, left);
+    });
+    auto rect = [&] { return item->GetComponent<RectTransform>()->ScreenRect(); };
+    auto alpha = [&] { return item->GetComponent<Image>()->DrawnColor().a; };
+    ASSERT_EQ(rect(), (Rect{10, 20, 100, 100}));
+    ASSERT_FLOAT_EQ(alpha(), 1);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Rect rect;    // screen pixels
+        float alpha;  // drawn
+    };
+    CanvasGroup* group = nullptr;
+    const Step steps[] = {
+        {"moved to another parent", [&] { item->transform().SetParent(&right->transform(), false); }, {510, 620, 100, 100}, 1},
+        {"a group added to the new parent", [&] { (group = right->AddComponent<CanvasGroup>())->alpha = 0.25f; },
+         {510, 620, 100, 100}, 0.25f},
+        {"the group switched off", [&] { group->enabled = false; }, {510, 620, 100, 100}, 1},
+        {"the group on again and destroyed", [&] {
+             group->enabled = true;
+             s.rt.Destroy(group);
+         }, {510, 620, 100, 100}, 1},
+        {"its parent's rectangle destroyed", [&] { s.rt.Destroy(right->GetComponent<RectTransform>()); },
+         {10, 20, 100, 100}, 1},
+        {"a scaled canvas added to its parent", [&] { right->AddComponent<Canvas>()->scaleFactor = 2; }, {20, 40, 200, 200}, 1},
+        {"back under the first parent", [&] { item->transform().SetParent(&left->transform(), false); }, {10, 20, 100, 100}, 1},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(rect(), step.rect) << step.what;
+        EXPECT_FLOAT_EQ(alpha(), step.alpha) << step.what;
+    }
+
+    // A label's lines follow its text, its size in the font and its rectangle.
+    GameObject* l = s.rt.CreateObject("Label", &left->transform());
+    auto* lr = l->AddComponent<RectTransform>();
+    lr->Stretch();
+    auto* label = l->AddComponent<Text>();
+    label->fontSize = 40;
+    label->text = "あいう";
+    EXPECT_EQ(label->Layout().lines.size(), 1u);
+    label->text = "あいう\nえお";
+    EXPECT_EQ(label->Layout().lines.size(), 2u) << "the text set";
+    lr->sizeDelta = {-320, 0};  // 80 units: two glyphs a line
+    EXPECT_EQ(label->Layout().lines.size(), 3u) << "the rectangle narrowed";
+    label->fontSize = 80;
+    EXPECT_EQ(label->Layout().lines.size(), 5u) << "the font enlarged";
+    EXPECT_EQ(label->Layout("あ").lines.size(), 1u) << "another string shown";
+    EXPECT_EQ(label->Layout().lines.size(), 5u) << "its own text again";
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/HierarchyVersion.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Light.h"
@@ -115,6 +116,14 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
+// The untextured surfaces: what kUiFragment gives over the white texture (its texel is exactly
+// 1), without the texture fetch that llvmpipe would do for every pixel.
+const char* kUiFlatFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 Color FromRgba(uint32_t rgba) {
     return {static_cast<float>((rgba >> 24) & 0xff) / 255.0f, static_cast<float>((rgba >> 16) & 0xff) / 255.0f,
             static_cast<float>((rgba >> 8) & 0xff) / 255.0f, static_cast<float>(rgba & 0xff) / 255.0f};
@@ -155,6 +164,9 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const std::optional<FontF
     if (!ui) return Fail(ui.error());
     r->sceneShader = std::move(scene.value());
     r->uiShader = std::move(ui.value());
+    auto flat = GlShader::Build(kUiVertex, kUiFlatFragment);
+    if (!flat) return Fail(flat.error());
+    r->uiFlatShader = std::move(flat.value());
 
     glGenVertexArrays(1, &r->spriteVao);
     glGenBuffers(1, &r->spriteVbo);
@@ -177,7 +189,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const std::optional<FontF
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
     glBindVertexArray(0);
 
-    // Untextured draws sample this, so one shader serves flat and textured surfaces.
+    // What untextured UI items are keyed by; they are drawn with uiFlatShader, which samples nothing.
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &r->whiteTexture);
     glBindTexture(GL_TEXTURE_2D, r->whiteTexture);
@@ -539,8 +551,11 @@ Rect ToRect(const GlRenderer::PixelBox& p) {
     return {static_cast<float>(p.x0), static_cast<float>(p.y0), static_cast<float>(p.x1 - p.x0), static_cast<float>(p.y1 - p.y0)};
 }
 
-// A rectangle cut into pieces is worth it only while they stay few.
-constexpr size_t kMaxPieces = 24;
+// A rectangle cut into pieces is worth it only while they stay few. 64 lets the open collection
+// book's page be cut around its grid of cells (35 in view: at 24 pieces the page was still filled
+// under most of them, 1.41 million opaque pixels a frame at 900 x 1600 against 1.06 million; more
+// pieces than 64 cut nothing more there).
+constexpr size_t kMaxPieces = 64;
 constexpr double kMinHoleShare = 1.0 / 64;
 // Scene occluders: the UI's largest opaque rectangles, each at least this share of the screen.
 constexpr size_t kMaxSceneOccluders = 4;
@@ -548,32 +563,54 @@ constexpr float kMinSceneOccluderShare = 0.02f;
 
 }  // namespace
 
+void GlRenderer::FindUi() {
+    Runtime& rt = Runtime::Current();
+    const uint64_t version = HierarchyVersion::Current();
+    if (uiTree.runtime == &rt && uiTree.version == version) return;
+    uiTree = UiTree{};
+    uiTree.runtime = &rt;
+    uiTree.version = version;
+    uiTree.canvases = rt.FindObjectsOfType<Canvas>();
+    std::map<std::vector<const RectMask2D*>, int> chains;
+    for (Graphic* g : rt.FindObjectsOfType<Graphic>()) {
+        Canvas* canvas = g->canvas();
+        if (!canvas) continue;
+        UiTree::Drawn d{.graphic = g, .canvas = canvas, .label = dynamic_cast<Text*>(g), .image = dynamic_cast<Image*>(g)};
+        std::vector<const RectMask2D*> masks = RectMask2D::Above(*g->gameObject());
+        if (!masks.empty()) {
+            auto [at, added] = chains.emplace(std::move(masks), static_cast<int>(uiTree.maskChains.size()));
+            if (added) uiTree.maskChains.push_back(at->first);
+            d.maskChain = at->second;
+        }
+        uiTree.graphics.push_back(d);
+    }
+}
+
 void GlRenderer::GatherUi() {
     uiVertices.clear();
     uiItems.clear();
     uiOccluders.clear();
-    Runtime& rt = Runtime::Current();
+    FindUi();
     std::vector<Canvas*> canvases;
-    for (Canvas* c : rt.FindObjectsOfType<Canvas>())
+    for (Canvas* c : uiTree.canvases)
         if (c->enabled) canvases.push_back(c);
     if (canvases.empty()) return;
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    const std::vector<Graphic*> graphics = rt.FindObjectsOfType<Graphic>();
     // The focused field's caret and composition go over its label.
     const InputField* editing = UISystem::Get().focusedField.Get();
-    // Each graphic's canvas is looked up once a frame (a walk up its parents), in hierarchy order.
-    std::vector<std::pair<Canvas*, Graphic*>> drawn;
-    drawn.reserve(graphics.size());
-    for (Graphic* g : graphics)
-        if (g->enabled)
-            if (Canvas* c = g->canvas()) drawn.emplace_back(c, g);
-    RectMask2D::Clips clips;
+    // Each chain of masks is measured once a frame, however many graphics lie below it.
+    std::vector<std::optional<std::optional<Rect>>> chainClips(uiTree.maskChains.size());
     for (Canvas* canvas : canvases) {
         const float scale = canvas->scaleFactor > 0 ? canvas->scaleFactor : 1;
-        for (const auto& [on, g] : drawn) {
-            if (on != canvas) continue;
-            const std::optional<Rect> clip = clips.Of(*g->gameObject());
+        for (const UiTree::Drawn& d : uiTree.graphics) {
+            if (d.canvas != canvas || !d.graphic->enabled) continue;
+            std::optional<Rect> clip;
+            if (d.maskChain >= 0) {
+                auto& known = chainClips[static_cast<size_t>(d.maskChain)];
+                if (!known) known = RectMask2D::ClipRectOf(uiTree.maskChains[static_cast<size_t>(d.maskChain)]);
+                clip = *known;
+            }
             if (clip && (clip->width <= 0 || clip->height <= 0)) continue;  // masked away
             gatherClip.reset();
             if (clip) {
@@ -582,11 +619,11 @@ void GlRenderer::GatherUi() {
                 const int x1 = static_cast<int>(std::lround(clip->xMax())), y1 = static_cast<int>(std::lround(clip->yMax()));
                 gatherClip = PixelBox{x0, y0, std::max(x0, x1), std::max(y0, y1)};
             }
-            if (auto* label = dynamic_cast<Text*>(g)) {
-                GatherText(*label, scale);
-                if (editing && editing->textComponent.Get() == label) GatherEditing(*editing, scale);
+            if (d.label) {
+                GatherText(*d.label, scale);
+                if (editing && editing->textComponent.Get() == d.label) GatherEditing(*editing, scale);
             } else {
-                GatherGraphic(*g, scale);
+                GatherGraphic(*d.graphic, d.image, scale);
             }
         }
     }
@@ -642,12 +679,12 @@ bool GlRenderer::IsFlatRect(size_t first, const Rect& shape) const {
     return (missing[0] + 2) % 4 == missing[1];
 }
 
-void GlRenderer::GatherGraphic(Graphic& graphic, float scale) {
+void GlRenderer::GatherGraphic(Graphic& graphic, const Image* image, float scale) {
     const VertexHelper& vh = graphic.Mesh();
     if (vh.currentIndexCount() == 0) return;
     Color tint = graphic.DrawTint();
     GLuint texture = whiteTexture;
-    if (auto* image = dynamic_cast<Image*>(&graphic); image && image->sprite) {
+    if (image && image->sprite) {
         const GLuint picture = image->sprite->imagePath.empty() ? 0 : TextureOf(image->sprite->imagePath).id;
         if (picture)
             texture = picture;
@@ -850,12 +887,9 @@ void GlRenderer::HideSceneUnderUi(const Camera& camera) {
     if (occluderVertices.empty()) return;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    uiShader.Use();
-    glUniform2f(uiShader.Uniform("uScreen"), static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
-    glUniform1i(uiShader.Uniform("uTexture"), 0);
+    uiFlatShader.Use();
+    glUniform2f(uiFlatShader.Uniform("uScreen"), static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
     glViewport(0, 0, Screen::width(), Screen::height());
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture);
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(occluderVertices.size() * sizeof(UiVertex)),
@@ -897,9 +931,13 @@ void GlRenderer::DrawUi() {
     glViewport(0, 0, Screen::width(), Screen::height());
     glDisable(GL_DEPTH_TEST);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const float screen[2] = {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    uiFlatShader.Use();
+    glUniform2f(uiFlatShader.Uniform("uScreen"), screen[0], screen[1]);
     uiShader.Use();
-    glUniform2f(uiShader.Uniform("uScreen"), static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    glUniform2f(uiShader.Uniform("uScreen"), screen[0], screen[1]);
     glUniform1i(uiShader.Uniform("uTexture"), 0);
+    bool flat = false;  // uiShader in use
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao);
     // One upload a frame; the draws take their ranges of it.
@@ -926,7 +964,12 @@ void GlRenderer::DrawUi() {
             if (blending) glEnable(GL_BLEND);
             else glDisable(GL_BLEND);
         }
-        if (run.texture != bound) {
+        if ((run.texture == whiteTexture) != flat) {
+            flat = !flat;
+            if (flat) uiFlatShader.Use();
+            else uiShader.Use();
+        }
+        if (!flat && run.texture != bound) {
             bound = run.texture;
             glBindTexture(GL_TEXTURE_2D, bound);
         }

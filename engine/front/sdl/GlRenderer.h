@@ -36,8 +36,12 @@
 
 namespace Engine {
 
+class Canvas;
 class Graphic;
+class Image;
 class InputField;
+class RectMask2D;
+class Runtime;
 class RenderWorld;
 class SpriteRenderer;
 class Text;
@@ -98,7 +102,8 @@ private:
     // and caret as items of triangles), cut down to what shows, ordered into few draws, and drawn
     // over the cameras' pictures.
     void GatherUi();
-    void GatherGraphic(Graphic& graphic, float scale);
+    void FindUi();  // uiTree, again when the hierarchy changed
+    void GatherGraphic(Graphic& graphic, const Image* image, float scale);
     void GatherText(Text& label, float scale);
     void GatherEditing(const InputField& field, float scale);  // caret and composition underline
     void PushRect(Rect r, Color c);  // screen pixels, flat
@@ -116,7 +121,7 @@ private:
     const Texture& TextureOf(const std::string& path);
     void SweepMeshes();
 
-    GlShader sceneShader, uiShader;
+    GlShader sceneShader, uiShader, uiFlatShader;
     GLuint spriteVao = 0, spriteVbo = 0;  // the frame's sprites, in world space
     GLuint uiVao = 0, uiVbo = 0;
     GLuint whiteTexture = 0;
@@ -165,6 +170,24 @@ private:
         GLint first;
         GLsizei count;
     };
+    // What the UI is made of: every canvas and graphic active in the hierarchy, with what a
+    // frame would otherwise look up for each graphic (its canvas, kind, masks). Found again
+    // when the hierarchy changes; `enabled` flags, sorting orders and rectangles are read each
+    // frame.
+    struct UiTree {
+        const Runtime* runtime = nullptr;
+        uint64_t version = 0;  // HierarchyVersion when found; 0: never
+        std::vector<Canvas*> canvases;  // in hierarchy order
+        struct Drawn {
+            Graphic* graphic = nullptr;
+            Canvas* canvas = nullptr;
+            Text* label = nullptr;   // the graphic when it is a Text
+            Image* image = nullptr;  // the graphic when it is an Image
+            int maskChain = -1;      // into maskChains; -1: no mask above it
+        };
+        std::vector<Drawn> graphics;  // in hierarchy order
+        std::vector<std::vector<const RectMask2D*>> maskChains;
+    } uiTree;
     std::vector<UiVertex> uiVertices;   // the items' triangles, as gathered
     std::vector<UiItem> uiItems;        // in drawing order
     std::optional<PixelBox> gatherClip; // the mask of the graphic being gathered
