@@ -287,14 +287,20 @@ TEST_P(HostileClientsTest, the_log_has_one_escaped_line_per_request_and_nothing_
     std::vector<std::string> requestLines;
     for (std::string line; std::getline(log, line);)
         if (line.rfind("velbrook-server: ", 0) != 0) requestLines.push_back(line);
-    // The sign-up above, then the batch.
+    // The sign-up above and the batch. A line is written once its answer is sent, so the sign-up's
+    // may follow lines of the batch; the batch's own come in order (one connection).
     ASSERT_EQ(requestLines.size(), static_cast<size_t>(requests + 1)) << server.Log();
+    auto signUp = std::find_if(requestLines.begin(), requestLines.end(),
+                               [](const std::string& l) { return l.rfind("POST /parse/users ", 0) == 0; });
+    ASSERT_NE(signUp, requestLines.end()) << server.Log();
+    EXPECT_TRUE(std::regex_match(*signUp, std::regex(R"(POST /parse/users 201 \d+\.\dms)"))) << *signUp;
+    requestLines.erase(signUp);
     static const std::regex form(R"(([A-Z]+|-) (/\S*|-) \d{3} \d+\.\dms)");
     for (const std::string& line : requestLines) { EXPECT_TRUE(std::regex_match(line, form)) << line; }
-    EXPECT_EQ(requestLines[1].rfind("GET /parse/health\\x0aGET\\x20/parse/forged\\x20200\\x200.1ms 404 ", 0), 0u)
+    EXPECT_EQ(requestLines[0].rfind("GET /parse/health\\x0aGET\\x20/parse/forged\\x20200\\x200.1ms 404 ", 0), 0u)
+        << requestLines[0];
+    EXPECT_EQ(requestLines[1].rfind("GET /parse/health\\x0d\\x1b[2J\\x5c\\x20\\xe3\\x81\\x82 404 ", 0), 0u)
         << requestLines[1];
-    EXPECT_EQ(requestLines[2].rfind("GET /parse/health\\x0d\\x1b[2J\\x5c\\x20\\xe3\\x81\\x82 404 ", 0), 0u)
-        << requestLines[2];
     EXPECT_EQ(requestLines.back().rfind("- - 400 ", 0), 0u) << requestLines.back();
     const std::string all = server.Log();
     EXPECT_EQ(all.find(password), std::string::npos);
