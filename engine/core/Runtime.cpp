@@ -425,15 +425,26 @@ GameObject* Runtime::Find(const std::string& name) const {
 
 template <class F>
 void Runtime::ForEachLiveComponent(F&& f) {
-    std::vector<Component*> snapshot;
-    for (Scene* s : LoadedScenes())
-        for (GameObject* o : s->HierarchyOrder())
-            if (!o->destroying && o->activeInHierarchy())
-                for (auto& c : o->components) snapshot.push_back(c.get());
-    // Nothing is freed before the end of the frame, so the snapshot's pointers stay valid; the
-    // checks below see objects deactivated or destroyed earlier in the same walk.
+    // The walk over the trees is kept while they keep their shape (active flags included): most
+    // frames change none of it, and the scenes hold a few thousand objects, mostly model parts.
+    const uint64_t version = HierarchyVersion::Current();
+    if (liveVersion != version) {
+        liveComponents.clear();
+        for (Scene* s : LoadedScenes())
+            for (GameObject* o : s->HierarchyOrder())
+                if (!o->destroying && o->activeInHierarchy())
+                    for (auto& c : o->components) liveComponents.push_back(c.get());
+        liveVersion = version;
+    }
+    // A copy: a callback may start another walk, which would build the kept one afresh. Nothing is
+    // freed before the end of the frame, so its pointers stay valid; the checks below see objects
+    // deactivated or destroyed earlier in the same walk (while the count stands, every object in
+    // it is still active in the hierarchy).
+    std::vector<Component*> snapshot = liveComponents;
     for (Component* c : snapshot)
-        if (!c->destroying && !c->owner->destroying && c->owner->activeInHierarchy()) f(c);
+        if (!c->destroying && !c->owner->destroying &&
+            (HierarchyVersion::Current() == version || c->owner->activeInHierarchy()))
+            f(c);
 }
 
 void Runtime::Frame(double realSeconds) {

@@ -183,6 +183,10 @@ private:
     uint64_t nextRoutineId = 1;
     std::vector<GameObject*> destroyedObjects;
     std::vector<Component*> destroyedComponents;
+    // The components of every live object in hierarchy order, as of HierarchyVersion liveVersion
+    // (0: none yet).
+    std::vector<Component*> liveComponents;
+    uint64_t liveVersion = 0;
     bool paused = false;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems;
     Runtime* previousCurrent = nullptr;

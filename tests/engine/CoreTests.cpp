@@ -26,6 +26,18 @@ public:
     int value = 0;
 };
 
+// Shows its target during its first update.
+class Shower : public Behaviour<Shower> {
+public:
+    Handle<GameObject> target;
+
+protected:
+    void OnUpdate() override {
+        if (GameObject* t = target.Get()) t->SetActive(true);
+        target = Handle<GameObject>();
+    }
+};
+
 }  // namespace
 
 // Guards the documented order: all creates of a scene (hierarchy order) before any start, starts
@@ -75,6 +87,48 @@ TEST(Lifecycle, InactiveObjectsAreSkippedAndCreatedWhenActivated) {
     hidden->GetComponent<Recorder>()->enabled = false;
     f.rt.Frame(0.1);
     EXPECT_EQ(*calls, (std::vector<std::string>{"s.update", "s.late"}));
+}
+
+// The frame keeps its walk over the trees while they keep their shape: every change of shape
+// between frames, and one made by a component during the update, must reach the next walk.
+TEST(Lifecycle, ChangesOfTheTreesReachTheNextWalk) {
+    auto calls = std::make_shared<std::vector<std::string>>();
+    GameObject* a = nullptr;
+    GameObject* b = nullptr;
+    GameObject* off = nullptr;
+    SceneFixture f([&](Runtime& r) {
+        a = r.CreateObject("a");
+        AddRecorder(a, calls, "a");
+        b = r.CreateObject("b");
+        AddRecorder(b, calls, "b");
+        off = r.CreateObject("off");
+        off->SetActive(false);
+    });
+    f.rt.Frame(0.1);
+    f.rt.Frame(0.1);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> next;
+    };
+    const std::vector<Step> steps{
+        {"b moved under an inactive parent", [&] { b->transform().SetParent(&off->transform()); },
+         {"a.update", "a.late"}},
+        {"the parent shown", [&] { off->SetActive(true); }, {"a.update", "b.update", "a.late", "b.late"}},
+        {"a component added to a", [&] { AddRecorder(a, calls, "a2"); },
+         {"a2.start", "a.update", "a2.update", "b.update", "a.late", "a2.late", "b.late"}},
+        {"a hidden", [&] { a->SetActive(false); }, {"b.update", "b.late"}},
+        {"a shown again by b's update: late updates only, the updates were walked before",
+         [&] { b->AddComponent<Shower>()->target = Handle<GameObject>(a); },
+         {"b.update", "a.late", "a2.late", "b.late"}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        calls->clear();
+        f.rt.Frame(0.1);
+        std::erase_if(*calls, [](const std::string& c) { return c.ends_with(".create"); });
+        EXPECT_EQ(*calls, step.next) << step.what;
+    }
 }
 
 // A handle to a destroyed object must read as missing and never touch freed memory (this test
