@@ -32,6 +32,7 @@ namespace Engine {
 namespace {
 
 constexpr int kSpriteFloats = 12;    // position, normal, uv, colour
+constexpr int kMeshFloats = 12;      // position, normal, uv, the mesh's own colour
 constexpr int kInstanceFloats = 23;  // placement (4 x 4, by column), colour, 1 / scale^2
 
 const char* kSceneVertex = R"(#version 330 core
@@ -43,6 +44,7 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;          // locations 4 to 7
 layout(location = 8) in vec3 aInverseScale2;  // 1 / scale^2 per axis: mat3(aModel) * (n / s^2) = R * (n / s)
+layout(location = 9) in vec4 aVertexColor;    // a mesh's own colour per vertex (white when it has none)
 uniform mat4 uView;
 uniform mat4 uProjection;
 out vec3 vNormal;
@@ -50,7 +52,7 @@ out vec2 vUv;
 out vec4 vColor;
 out float vDepth;
 void main() {
-    vColor = aColor;
+    vColor = aColor * aVertexColor;
     vec4 view = uView * (aModel * vec4(aPosition, 1.0));
     vDepth = view.z;
     vNormal = mat3(aModel) * (aNormal * aInverseScale2);
@@ -152,6 +154,7 @@ void ConstantInstance() {
     for (int column = 0; column < 4; ++column)
         glVertexAttrib4f(4 + column, column == 0, column == 1, column == 2, column == 3);
     glVertexAttrib3f(8, 1, 1, 1);
+    glVertexAttrib4f(9, 1, 1, 1, 1);
 }
 
 }  // namespace
@@ -219,24 +222,30 @@ const GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<const Mesh>&
     if (auto it = meshes.find(mesh.get()); it != meshes.end()) return it->second;
     // Flat shading: each triangle gets its own three vertices with the face's normal.
     std::vector<float> data;
-    data.reserve(mesh->triangles.size() * 8);
+    data.reserve(mesh->triangles.size() * kMeshFloats);
     const auto& v = mesh->vertices;
     const int count = static_cast<int>(v.size());
+    const bool coloured = mesh->colors.size() == v.size();
     for (size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
         int ia = mesh->triangles[i], ib = mesh->triangles[i + 1], ic = mesh->triangles[i + 2];
         if (ia < 0 || ib < 0 || ic < 0 || ia >= count || ib >= count || ic >= count) continue;
         Vector3 n = Vector3::Cross(v[ib] - v[ia], v[ic] - v[ia]).normalized();
-        for (int k : {ia, ib, ic}) data.insert(data.end(), {v[k].x, v[k].y, v[k].z, n.x, n.y, n.z, 0, 0});
+        for (int k : {ia, ib, ic}) {
+            const Color c = coloured ? mesh->colors[static_cast<size_t>(k)] : Color::white();
+            data.insert(data.end(), {v[k].x, v[k].y, v[k].z, n.x, n.y, n.z, 0, 0, c.r, c.g, c.b, c.a});
+        }
     }
     GpuMesh g;
     g.mesh = mesh;
-    g.vertexCount = static_cast<GLsizei>(data.size() / 8);
+    g.vertexCount = static_cast<GLsizei>(data.size() / kMeshFloats);
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
-    SceneLayout();
+    SceneLayout(kMeshFloats);
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, kMeshFloats * sizeof(float), reinterpret_cast<void*>(8 * sizeof(float)));
     return meshes.emplace(mesh.get(), g).first->second;
 }
 
