@@ -15,11 +15,11 @@ namespace Velbrook::Content {
 
 namespace {
 
-// A radius of 80 m puts the ball's rim just inside the top corners of the picture at the
-// camera's starting height (16 m) and a band of sky over the whole top edge from the highest
-// one (20 m), while the ground near the middle of the picture, where taps land, stays within a
-// few centimetres of the flat plane the game picks on.
-constexpr float kPlanetRadius = 80;
+// A radius of 60 m: from the camera's starting height (16 m) the ball's rim shows just over the
+// HUD's top panels, from the highest one (20 m) a band of sky across the top of the picture;
+// the ground near the middle of the picture, where most taps land, stays within a few
+// centimetres of the flat plane the game picks on (half a metre 7 m out).
+constexpr float kPlanetRadius = 60;
 
 // Soft pastel grounds under the spawn areas (see FieldContent.cpp), so that each reads as a
 // place of its own.
@@ -45,13 +45,13 @@ void BuildWorld(Engine::Runtime& rt, Engine::Scene& scene, GameManager& gm) {
     planet->radius = kPlanetRadius;
     planet->patches.assign(std::begin(kPatches), std::end(kPatches));
     // The sun's light with a soft sky fill: shaded sides stay pastel, never dark, and sunlit
-    // ones are not burnt white (ground at noon: about 1.1 of its colour).
-    Engine::RenderSettings::Get().ambientLight = {0.46f, 0.48f, 0.54f, 1};
+    // ones are not burnt white (ground at noon: about its own colour).
+    Engine::RenderSettings::Get().ambientLight = {0.42f, 0.44f, 0.5f, 1};
 
     // Everything that stands on the field casts a soft round shadow.
     // The scene is still being built: its objects are walked directly (for the sun, too).
     for (Engine::GameObject* o : scene.HierarchyOrder()) {
-        if (auto* light = o->GetComponent<Engine::Light>()) light->intensity = 0.7f;
+        if (auto* light = o->GetComponent<Engine::Light>()) light->intensity = 0.6f;
         if (o->GetComponent<CampBace>() || o->GetComponent<FieldObject>() || o->GetComponent<PlayerControl>())
             AddShadow(o);
         else if (o->GetComponent<ItemSprite>())

@@ -31,7 +31,7 @@ public:
 
     // Birth: where and how fast.
     float shapeRadius = 0;  // metres: born anywhere within this ball around the emitter
-    float startSpeed = 1;   // metres per second
+    float startSpeed = 1.5f;  // metres per second
     // Directions lie within this angle of the emitter's up axis (degrees): 180 every way, 90 the
     // upper half, 0 straight up.
     float spread = 180;
@@ -41,8 +41,8 @@ public:
     // Look over each particle's life, from birth (start) to death (end); straight alpha.
     Color startColor{1, 1, 1, 1};
     Color endColor{1, 1, 1, 0};
-    float startSize = 0.3f;  // metres across
-    float endSize = 0.1f;    // metres across
+    float startSize = 0.5f;  // metres across
+    float endSize = 0.15f;   // metres across
     Blend blend = Blend::Alpha;
     uint32_t randomSeed = 1;  // the same seed gives the same particles
 

@@ -871,12 +871,14 @@ void GlRenderer::DrawClouds() {
     const float drift = static_cast<float>(Time::realtimeSinceStartup) * planet->cloudSpeed;
     const Color c = planet->cloudColor;
     for (int i = 0; i < count; ++i) {
-        const float a = 2 * kPi * (static_cast<float>(i) + 0.37f * static_cast<float>(i % 3)) / static_cast<float>(count) + drift;
-        const float out = 1.06f + 0.05f * static_cast<float>(i % 4);
+        // Spread over the rim's upper arc, where the picture shows sky, drifting along it; one
+        // that leaves it at an end comes back at the other, off the picture's sides.
+        const float u = std::fmod(static_cast<float>(i) / static_cast<float>(count) + drift / (2 * kPi) + 1000.0f, 1.0f);
+        const float a = kPi * (0.08f + 0.84f * u);
+        const float out = 1.04f + 0.04f * static_cast<float>((i * 5) % 4);
         const Vector3 dir = rim.right * std::cos(a) + rim.up * std::sin(a);
-        if (std::sin(a) < -0.3f) continue;  // behind the ball's lower half: never seen
         const Vector3 at = rim.middle + dir * (rim.radius * out);
-        const float size = rim.radius * (0.16f + 0.03f * static_cast<float>(i % 3));
+        const float size = rim.radius * (0.07f + 0.02f * static_cast<float>((i * 7) % 3));
         // Facing the eye, level with the rim's tangent.
         const Quaternion turn = Quaternion::LookRotation(rim.towards, dir);
         const Matrix4 model = Matrix4::Placement(at, turn, {size * 1.6f, size, size});
@@ -887,6 +889,9 @@ void GlRenderer::DrawClouds() {
         data.insert(data.end(), {c.r, c.g, c.b, c.a, 1 / (size * size * 2.56f), 1 / (size * size), 1 / (size * size), 0});
     }
     glUniform1i(meshShader.Uniform("uLit"), 1);
+    // Clouds glow with the sky's light whichever way the sun shines, their facets still shaded.
+    const Color fog = RenderSettings::Get().fogColor;
+    glUniform3f(meshShader.Uniform("uAmbient"), 0.55f + 0.35f * fog.r, 0.55f + 0.35f * fog.g, 0.55f + 0.35f * fog.b);
     // Drawn with their own depth, between each other only, still behind the ball.
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
@@ -896,6 +901,8 @@ void GlRenderer::DrawClouds() {
         DrawInstances(meshes.at(mesh), data);
     }
     glDisable(GL_CULL_FACE);
+    const Color ambient = RenderSettings::Get().ambientLight;
+    glUniform3f(meshShader.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
 }
 
 void GlRenderer::FlushSprites(GLuint texture) {
