@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/anim/AnimSystem.h"
 #include "engine/core/GameObject.h"
@@ -20,6 +21,15 @@ void ParticleSystem::Play() {
     emitting = true;
     playTime = 0;
     pending = 0;
+    // Seeded afresh by the seed and where the system plays: copies of one effect played in
+    // different places scatter differently, and a run repeats exactly.
+    const Vector3 at = transform().position();
+    uint32_t bits[3];
+    std::memcpy(bits, &at.x, sizeof(float));
+    std::memcpy(bits + 1, &at.y, sizeof(float));
+    std::memcpy(bits + 2, &at.z, sizeof(float));
+    randomState = randomSeed * 2654435761u ^ bits[0] * 73856093u ^ bits[1] * 19349663u ^ bits[2] * 83492791u;
+    if (randomState == 0) randomState = 0x9e3779b9u;
     Emit(burstCount);
 }
 

@@ -44,7 +44,7 @@ public:
     float startSize = 0.5f;  // metres across
     float endSize = 0.15f;   // metres across
     Blend blend = Blend::Alpha;
-    uint32_t randomSeed = 1;  // the same seed gives the same particles
+    uint32_t randomSeed = 1;  // the same seed, played at the same place, gives the same particles
 
     struct Particle {
         float age = 0;      // seconds

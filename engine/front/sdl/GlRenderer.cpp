@@ -310,6 +310,9 @@ const GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<const Mesh>&
     GpuMesh g;
     g.mesh = mesh;
     g.vertexCount = static_cast<GLsizei>(data.size() / kMeshFloats);
+    float reach = 0;
+    for (const Vector3& p : v) reach = std::max(reach, p.magnitude());
+    meshReach[mesh.get()] = reach;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glBindVertexArray(g.vao);
@@ -326,6 +329,7 @@ void GlRenderer::SweepMeshes() {
         // Only the cache still holds it: no renderer can draw it again.
         if (it->second.mesh.use_count() == 1) {
             instances.erase(it->first);
+            meshReach.erase(it->first);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteVertexArrays(1, &it->second.vao);
             it = meshes.erase(it);
@@ -635,16 +639,30 @@ void GlRenderer::NoteFrameTime(double seconds) {
     if (resolution != Resolution::Adaptive || seconds <= 0) return;
     // Smoothed over about ten frames; a lone slow frame (llvmpipe has them) moves it little.
     frameAverage = framesNoted++ == 0 ? seconds : frameAverage * 0.9 + std::min(seconds, 0.1) * 0.1;
-    if (++framesSinceChange < 12) return;
-    // Pixels cost llvmpipe in proportion, so a side's share goes as the root of the time's.
-    float next = scale;
-    if (frameAverage > kFrameBudget) next = scale * std::max(0.8f, static_cast<float>(std::sqrt(kFrameBudget / frameAverage)));
-    else if (frameAverage < 0.6 * kFrameBudget) next = scale * 1.06f;
-    // In steps of 1/32, so that small wanderings keep the same framebuffer.
-    next = std::clamp(std::round(next * 32) / 32, kMinSceneScale, 1.0f);
-    if (next != scale) {
-        scale = next;
+    if (holdFrames > 0) {
+        --holdFrames;
+        return;
+    }
+    if (++framesSinceChange < 20) return;
+    auto change = [this](float next) {
+        scale = std::clamp(next, kMinSceneScale, 1.0f);
         framesSinceChange = 0;
+        framesNoted = 0;
+    };
+    if (scale >= 1) {
+        if (frameAverage > kFrameBudget) {
+            fullAverage = frameAverage;
+            change(1 - kScaleStep);
+        }
+    } else if (frameAverage > 0.9 * fullAverage) {
+        // Fewer pixels did not make the frames faster (their time goes elsewhere: vertices, the
+        // UI, the machine's load), and the stretch costs a little: full resolution, for a while.
+        change(1);
+        holdFrames = kHoldFrames;
+    } else if (frameAverage > kFrameBudget) {
+        change(scale - kScaleStep);
+    } else if (frameAverage < 0.6 * kFrameBudget) {
+        change(scale + kScaleStep);
     }
 }
 
@@ -658,6 +676,10 @@ void GlRenderer::DrawCamera(Camera& camera) {
     const Matrix4 projection = camera.projectionMatrix();
     // Things up to 12 m tall may show over the rim from beyond it.
     visibleAngle = VisibleAngle(bend, ct.position(), 12);
+    cullView = view;
+    cullPerspective = !camera.orthographic;
+    cullTanX = SafeInverse(projection.At(0, 0));
+    cullTanY = SafeInverse(projection.At(1, 1));
 
     SetSceneUniforms(sceneShader, view, projection);
     SetSceneUniforms(meshShader, view, projection);
@@ -748,19 +770,40 @@ void GlRenderer::DrawMeshes(const Camera&) {
     const float cullBeyond = visibleAngle;
     for (auto& [mesh, data] : instances) {
         if (data.empty()) continue;
-        // What lies round the ball past the rim is not drawn at all.
+        // What lies round the ball past the rim, or outside the picture, is not drawn at all:
+        // llvmpipe shades vertices on one thread, and most of the field's are out of view.
         const std::vector<float>* drawn = &data;
         if (bend.inverseRadius > 0 && cullBeyond < kPi) {
+            const float reach = meshReach.at(mesh);
             visible.clear();
-            for (size_t i = 0; i < data.size(); i += kInstanceFloats)
-                if (bend.Angle({data[i + 12], 0, data[i + 14]}) <= cullBeyond)
+            for (size_t i = 0; i < data.size(); i += kInstanceFloats) {
+                const Vector3 at{data[i + 12], data[i + 13], data[i + 14]};
+                const float scale = std::max({std::fabs(data[i]) + std::fabs(data[i + 1]) + std::fabs(data[i + 2]),
+                                              std::fabs(data[i + 4]) + std::fabs(data[i + 5]) + std::fabs(data[i + 6]),
+                                              std::fabs(data[i + 8]) + std::fabs(data[i + 9]) + std::fabs(data[i + 10])});
+                if (bend.Angle(at) <= cullBeyond && InView(at, reach * scale))
                     visible.insert(visible.end(), data.begin() + static_cast<long>(i),
                                    data.begin() + static_cast<long>(i + kInstanceFloats));
+            }
             drawn = &visible;
         }
         if (drawn->empty()) continue;
         DrawInstances(meshes.at(mesh), *drawn);
     }
+}
+
+bool GlRenderer::InView(Vector3 world, float radius) const {
+    if (!cullPerspective) return true;
+    const Vector3 p = bend.Apply(world);
+    const Matrix4& m = cullView;
+    const float x = m.At(0, 0) * p.x + m.At(0, 1) * p.y + m.At(0, 2) * p.z + m.At(0, 3);
+    const float y = m.At(1, 0) * p.x + m.At(1, 1) * p.y + m.At(1, 2) * p.z + m.At(1, 3);
+    const float z = m.At(2, 0) * p.x + m.At(2, 1) * p.y + m.At(2, 2) * p.z + m.At(2, 3);
+    // Camera space: x right, y up, z forward; the picture's edges at z * tan on either side.
+    // The radius is taken at a slant's worth of room (1.5): a sphere past an edge's plane.
+    const float room = radius * 1.5f;
+    if (z < -room) return false;
+    return std::fabs(x) <= z * cullTanX + room && std::fabs(y) <= z * cullTanY + room;
 }
 
 void GlRenderer::DrawInstances(const GpuMesh& g, const std::vector<float>& data) {
@@ -801,7 +844,7 @@ void GlRenderer::BuildBatch(const Camera& camera) {
     shadowRange.first = static_cast<GLint>(batch.size());
     const Color shade{0.12f, 0.16f, 0.26f, 1};
     for (const Shadow& s : shadows) {
-        if (bend.inverseRadius > 0 && bend.Angle(s.centre) > visibleAngle) continue;
+        if (bend.inverseRadius > 0 && (bend.Angle(s.centre) > visibleAngle || !InView(s.centre, s.radius))) continue;
         AddDisc(batch, s.centre + Vector3{0, 0.03f, 0}, {s.radius, 0, 0}, {0, 0, s.radius}, {shade.r, shade.g, shade.b, s.alpha},
                 {shade.r, shade.g, shade.b, 0}, 12);
     }
@@ -947,7 +990,12 @@ void GlRenderer::DrawSprites(const Transform& eye) {
     spriteBatch.clear();
     spriteBatchTexture = whiteTexture;
     ConstantInstance();
-    for (const QueuedSprite& q : scene.sprites) QueueSprite(*q.renderer);
+    for (const QueuedSprite& q : scene.sprites) {
+        const SpriteRenderer& r = *q.renderer;
+        const float half = static_cast<float>(std::max(r.sprite->width, r.sprite->height)) / r.pixelsPerUnit;
+        if (bend.inverseRadius > 0 && !InView(r.transform().position(), half * r.transform().lossyScale().magnitude())) continue;
+        QueueSprite(r);
+    }
     FlushSprites(whiteTexture);
     DrawSpriteRuns();
 }

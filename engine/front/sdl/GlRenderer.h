@@ -62,8 +62,10 @@ public:
 
     // The 3D scene's pixels: Full draws it at the screen's resolution; Adaptive draws it at a
     // share of it (from kMinSceneScale to 1 of each side, then stretched to the camera's
-    // rectangle) that follows the frame times noted, so that frames hold to the budget; the UI
-    // is drawn at full resolution either way.
+    // rectangle) that follows the frame times noted, so that frames hold to the budget: lowered
+    // in steps while frames are over it, raised while they are well under, and back to full
+    // resolution (held there a while) when fewer pixels did not make them at least a tenth
+    // faster than at full. The UI is drawn at full resolution either way.
     enum class Resolution { Full, Adaptive };
     void SetResolution(Resolution mode);
     // The whole of the last frame (update, picture, GL finished), seconds: Adaptive's measure.
@@ -116,6 +118,9 @@ private:
     void BuildBatch(const Camera& camera);  // the frame's shadows and particles for this camera
     void DrawBatch(GLint first, GLsizei count);
     void DrawClouds();
+    // Whether a ball of `radius` metres round a world point, bent, may show in the picture of
+    // the camera being drawn (always, for an orthographic one).
+    bool InView(Vector3 world, float radius) const;
     // One instanced draw of a mesh, kInstanceFloats of `data` an instance.
     void DrawInstances(const GpuMesh& mesh, const std::vector<float>& data);
     void DrawSprites(const Transform& eye);
@@ -253,10 +258,18 @@ private:
     bool hasRim = false;
     std::vector<std::shared_ptr<const Mesh>> cloudMeshes;
     std::vector<float> visible;  // instance data of one mesh that the camera can see
+    std::map<const Mesh*, float> meshReach;  // metres from the mesh's origin to its farthest vertex
+    Matrix4 cullView;  // the camera being drawn: world to its space
+    bool cullPerspective = false;
+    float cullTanX = 1, cullTanY = 1;  // the picture's half extents at 1 m
     // The scene at its own resolution (Adaptive, below full): drawn into this, then stretched.
     Resolution resolution = Resolution::Full;
     float scale = 1;
-    double frameAverage = 0;  // seconds, smoothed
+    double frameAverage = 0;  // seconds, smoothed, at the present scale
+    double fullAverage = 0;   // seconds, smoothed, at full resolution before it was lowered
+    int holdFrames = 0;       // frames left before the scale may change again
+    static constexpr float kScaleStep = 0.125f;
+    static constexpr int kHoldFrames = 600;  // ten seconds at 60 a second
     int framesNoted = 0, framesSinceChange = 0;
     GLuint fbo = 0, fboColor = 0, fboDepth = 0;
     int fboWidth = 0, fboHeight = 0;
