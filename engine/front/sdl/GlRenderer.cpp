@@ -632,37 +632,37 @@ void GlRenderer::EndView() {
 
 void GlRenderer::SetResolution(Resolution mode) {
     resolution = mode;
-    if (mode == Resolution::Full) scale = 1;
+    level = 0;
+    scale = 1;
 }
 
 void GlRenderer::NoteFrameTime(double seconds) {
     if (resolution != Resolution::Adaptive || seconds <= 0) return;
     // Smoothed over about ten frames; a lone slow frame (llvmpipe has them) moves it little.
     frameAverage = framesNoted++ == 0 ? seconds : frameAverage * 0.9 + std::min(seconds, 0.1) * 0.1;
-    if (holdFrames > 0) {
-        --holdFrames;
-        return;
+    // What each level was last measured at goes stale: the scene and the machine's load change.
+    if (++framesSinceForget >= kForgetFrames) {
+        framesSinceForget = 0;
+        levelAverage.fill(0);
     }
-    if (++framesSinceChange < 20) return;
-    auto change = [this](float next) {
-        scale = std::clamp(next, kMinSceneScale, 1.0f);
+    if (++framesSinceChange < 30) return;
+    levelAverage[static_cast<size_t>(level)] = frameAverage;
+    const auto known = [this](int l) { return levelAverage[static_cast<size_t>(l)]; };
+    int next = level;
+    if (frameAverage > kFrameBudget && level + 1 < kLevels &&
+        (known(level + 1) == 0 || known(level + 1) < frameAverage * 0.9)) {
+        next = level + 1;  // over the budget, and fewer pixels may help (or did, by a tenth)
+    } else if (level > 0 && (frameAverage < 0.6 * kFrameBudget || known(level - 1) == 0 ||
+                             known(level - 1) <= frameAverage * 1.05)) {
+        // Well under the budget, or more pixels cost no more (or were not measured lately):
+        // the sharper picture.
+        next = level - 1;
+    }
+    if (next != level) {
+        level = next;
+        scale = 1 - kScaleStep * static_cast<float>(level);
         framesSinceChange = 0;
         framesNoted = 0;
-    };
-    if (scale >= 1) {
-        if (frameAverage > kFrameBudget) {
-            fullAverage = frameAverage;
-            change(1 - kScaleStep);
-        }
-    } else if (frameAverage > 0.9 * fullAverage) {
-        // Fewer pixels did not make the frames faster (their time goes elsewhere: vertices, the
-        // UI, the machine's load), and the stretch costs a little: full resolution, for a while.
-        change(1);
-        holdFrames = kHoldFrames;
-    } else if (frameAverage > kFrameBudget) {
-        change(scale - kScaleStep);
-    } else if (frameAverage < 0.6 * kFrameBudget) {
-        change(scale + kScaleStep);
     }
 }
 

@@ -63,9 +63,9 @@ public:
     // The 3D scene's pixels: Full draws it at the screen's resolution; Adaptive draws it at a
     // share of it (from kMinSceneScale to 1 of each side, then stretched to the camera's
     // rectangle) that follows the frame times noted, so that frames hold to the budget: lowered
-    // in steps while frames are over it, raised while they are well under, and back to full
-    // resolution (held there a while) when fewer pixels did not make them at least a tenth
-    // faster than at full. The UI is drawn at full resolution either way.
+    // a step while frames are over it and the next step down was not measured lately to be no
+    // faster, raised while they are well under it or the step up costs no more; the levels'
+    // times are measured afresh every ten seconds. The UI is drawn at full resolution either way.
     enum class Resolution { Full, Adaptive };
     void SetResolution(Resolution mode);
     // The whole of the last frame (update, picture, GL finished), seconds: Adaptive's measure.
@@ -266,11 +266,12 @@ private:
     Resolution resolution = Resolution::Full;
     float scale = 1;
     double frameAverage = 0;  // seconds, smoothed, at the present scale
-    double fullAverage = 0;   // seconds, smoothed, at full resolution before it was lowered
-    int holdFrames = 0;       // frames left before the scale may change again
+    int framesNoted = 0, framesSinceChange = 0, framesSinceForget = 0;
     static constexpr float kScaleStep = 0.125f;
-    static constexpr int kHoldFrames = 600;  // ten seconds at 60 a second
-    int framesNoted = 0, framesSinceChange = 0;
+    static constexpr int kLevels = 5;           // scales 1, 7/8, 3/4, 5/8, 1/2
+    static constexpr int kForgetFrames = 600;   // ten seconds at 60 a second
+    int level = 0;                              // the present scale's
+    std::array<double, kLevels> levelAverage{};  // seconds a frame took at each level lately; 0 unknown
     GLuint fbo = 0, fboColor = 0, fboDepth = 0;
     int fboWidth = 0, fboHeight = 0;
     bool offscreen = false;  // this camera draws into fbo
