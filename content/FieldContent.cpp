@@ -442,9 +442,8 @@ void RegisterItemPictures(Engine::Runtime& rt) {
 void BuildField(Engine::Runtime& rt, GameManager& gm) {
     Engine::GameObject* ground = rt.CreateObject("Ground");
     ground->tag = "Ground";
+    // Picked and walked on, not drawn: the planet draws the ground (WorldContent.cpp).
     auto plane = Engine::Mesh::Plane(kFieldSize, kFieldSize);
-    ground->AddComponent<Engine::MeshRenderer>()->mesh = plane;
-    ground->GetComponent<Engine::MeshRenderer>()->color = {0.55f, 0.75f, 0.42f};
     ground->AddComponent<Engine::MeshCollider>()->sharedMesh = plane;
     // The walkable mesh: the ground with the buildings and field objects cut out, built when
     // the scene starts. Watershed regions give wide polygons, so the character's walks on open

@@ -17,6 +17,7 @@
 #include "content/SoundContent.h"
 #include "content/Icons.h"
 #include "content/PresentContent.h"
+#include "content/WorldContent.h"
 
 #include "app/SceneManager.h"
 #include "engine/nav/NavMeshObstacle.h"
@@ -187,7 +188,11 @@ void BuildGameScene(Engine::Runtime& rt, Engine::Scene& scene) {
         gm.UIManager->commonDialog = windows.commonDialog;
         gm.UIManager->NameInput = windows.nameInput;
     }), kStepWeights[4]);
-    scene.AddLoadStep(step([&rt](GameManager& gm) { BuildPresents(rt, gm); }), kStepWeights[5]);
+    // The round world's look last: its shadows go on what the other steps made.
+    scene.AddLoadStep(step([&rt, &scene](GameManager& gm) {
+        BuildPresents(rt, gm);
+        BuildWorld(rt, scene, gm);
+    }), kStepWeights[5]);
 }
 
 }  // namespace Velbrook::Content

@@ -1,10 +1,14 @@
 #include "field/ModelTarget.h"
 
+#include "engine/render/RenderWorld.h"
+
 namespace Velbrook {
 
 void ModelTarget::SetModel(Engine::GameObject* obj) {
     target = obj;
     if (effect) effect->SetActive(obj != nullptr);
+    // The object itself pulses too, as the renderer draws the highlighted one.
+    Engine::RenderWorld::Get().highlighted = obj;
 }
 
 void ModelTarget::OnUpdate() {

@@ -1,6 +1,7 @@
 #pragma once
 // The highlight under the building or decoration being edited: a marker kept on the ground
-// (height 0.2) under the target, following it while it is dragged.
+// (height 0.2) under the target, following it while it is dragged, and the target itself drawn
+// with a soft pulse of light (Engine::RenderWorld::highlighted).
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"

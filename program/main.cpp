@@ -49,6 +49,7 @@ int RunWindow(const Velbrook::Cli::Options& options) {
     settings.height = options.windowHeight;
     settings.noDisplay = noDisplay;
     settings.pacing = options.frames > 0 ? Engine::Pacing::None : Engine::Pacing::Display;
+    settings.sceneResolution = Engine::GlRenderer::Resolution::Adaptive;
     auto front = Engine::SdlFront::Open((*app)->runtime(), settings);
     if (!front) {
         std::cerr << "velbrook: " << front.error() << "\n" << kNoDisplay;

@@ -5,6 +5,47 @@
 
 namespace Engine {
 
+void Mesh::Append(const Mesh& part, Color color, Vector3 position, const Quaternion& rotation, Vector3 scale) {
+    const int base = static_cast<int>(vertices.size());
+    // Earlier vertices without colours were white; keep them so once colours start.
+    if (colors.size() != vertices.size()) colors.assign(vertices.size(), Color::white());
+    const bool ownColours = part.colors.size() == part.vertices.size();
+    for (size_t i = 0; i < part.vertices.size(); ++i) {
+        const Vector3 v = part.vertices[i];
+        vertices.push_back(position + rotation * Vector3{v.x * scale.x, v.y * scale.y, v.z * scale.z});
+        const Color c = ownColours ? part.colors[i] : Color::white();
+        colors.push_back({c.r * color.r, c.g * color.g, c.b * color.b, c.a * color.a});
+    }
+    // An odd number of mirrored axes turns the faces inside out; swapping two corners turns them back.
+    const bool mirrored = ((scale.x < 0) != (scale.y < 0)) != (scale.z < 0);
+    for (size_t i = 0; i + 2 < part.triangles.size(); i += 3) {
+        const int a = part.triangles[i] + base, b = part.triangles[i + 1] + base, c = part.triangles[i + 2] + base;
+        if (mirrored) triangles.insert(triangles.end(), {a, c, b});
+        else triangles.insert(triangles.end(), {a, b, c});
+    }
+}
+
+Vector3 Mesh::BoundsMin() const {
+    if (vertices.empty()) return {};
+    Vector3 m = vertices.front();
+    for (const Vector3& v : vertices) m = {std::min(m.x, v.x), std::min(m.y, v.y), std::min(m.z, v.z)};
+    return m;
+}
+
+Vector3 Mesh::BoundsMax() const {
+    if (vertices.empty()) return {};
+    Vector3 m = vertices.front();
+    for (const Vector3& v : vertices) m = {std::max(m.x, v.x), std::max(m.y, v.y), std::max(m.z, v.z)};
+    return m;
+}
+
+std::shared_ptr<const Mesh> Mesh::Painted(const Mesh& mesh, Color color) {
+    auto m = std::make_shared<Mesh>();
+    m->name = mesh.name;
+    m->Append(mesh, color);
+    return m;
+}
+
 std::shared_ptr<const Mesh> Mesh::Plane(float width, float depth) {
     auto m = std::make_shared<Mesh>();
     m->name = "Plane";

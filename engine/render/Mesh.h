@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Color.h"
 
 namespace Engine {
 
@@ -14,8 +15,24 @@ struct Mesh {
     std::vector<Vector3> vertices;
     // Three vertex indices per triangle; (b - a) x (c - a) points to the front (the outside).
     std::vector<int> triangles;
+    // One colour per vertex, multiplied by the renderer's colour and blended across each face
+    // (give a face's three vertices one colour for a flat face). Empty: every vertex is white.
+    // A list of another length than `vertices` is ignored (drawn white).
+    std::vector<Color> colors;
 
     int triangleCount() const { return static_cast<int>(triangles.size() / 3); }
+
+    // Adds `part` placed by position x rotation x scale (in this mesh's space), its vertices
+    // painted `color` (times the part's own colours): models built of coloured primitives become
+    // one mesh, drawn in one go. A scale that mirrors keeps the faces wound outwards.
+    void Append(const Mesh& part, Color color, Vector3 position = {}, const Quaternion& rotation = {},
+                Vector3 scale = {1, 1, 1});
+    // The smallest box holding every vertex; both corners zero for a mesh without vertices.
+    Vector3 BoundsMin() const;
+    Vector3 BoundsMax() const;
+
+    // A copy of `mesh` with every vertex painted `color`.
+    static std::shared_ptr<const Mesh> Painted(const Mesh& mesh, Color color);
 
     // A horizontal rectangle centred on the origin at y = 0, facing up (+y).
     static std::shared_ptr<const Mesh> Plane(float width, float depth);

@@ -156,3 +156,73 @@ TEST(ParticleSystem, StartsStopsAndRunsOut) {
     EXPECT_FALSE(p->isPlaying()) << "a one-shot system stops after its duration";
     EXPECT_EQ(p->particleCount(), 3);
 }
+
+// Guards against particles drawn somewhere other than where they were emitted, flying the wrong
+// way, looking the same all their life, or differing between two runs of one seed: a burst is
+// born at once at the emitter's world position (within its radius), moves at its speed inside
+// its spread, falls with gravity, and runs its colour and size from start to end.
+TEST(ParticleSystem, BurstsFlyFromTheEmitterAndChangeLookOverTheirLife) {
+    auto run = [](float spread, float gravity) {
+        Runtime rt{Services{}};
+        GameObject* o = rt.CreateObject("sparkle");
+        o->transform().localPosition = {3, 1, -2};
+        auto* p = o->AddComponent<ParticleSystem>();
+        p->Stop();
+        p->Clear();
+        p->emissionRate = 0;
+        p->burstCount = 50;
+        p->startLifetime = 2;
+        p->startSpeed = 2;
+        p->shapeRadius = 0.5f;
+        p->spread = spread;
+        p->gravity = gravity;
+        p->Play();
+        EXPECT_EQ(p->particleCount(), 50) << "a burst is born when Play starts";
+        for (const auto& q : p->Particles())
+            EXPECT_LE((q.position - Vector3{3, 1, -2}).magnitude(), 0.5f + 1e-5f) << "born within the radius";
+        rt.Frame(0.5);
+        std::vector<ParticleSystem::Particle> out = p->Particles();
+        return out;
+    };
+    struct Case {
+        const char* name;
+        float spread, gravity;
+        float minHeight;  // of the speed's upward part after half a second, at the least
+    };
+    const Case cases[] = {
+        {"straight up", 0, 0, 2 - 1e-4f},
+        {"the upper half", 90, 0, 0},
+        {"every way", 180, 0, -2},
+        {"straight up, falling back", 0, 4, 2 - 4 * 0.5f - 1e-4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto particles = run(c.spread, c.gravity);
+        ASSERT_EQ(particles.size(), 50u);
+        bool anyDown = false;
+        for (const auto& q : particles) {
+            EXPECT_FLOAT_EQ(q.age, 0.5f);
+            EXPECT_GE(q.velocity.y, c.minHeight - 1e-4f);
+            anyDown = anyDown || q.velocity.y < -0.5f;
+            if (c.gravity == 0) {
+                EXPECT_NEAR(q.velocity.magnitude(), 2, 1e-4f);
+            }
+        }
+        if (c.spread == 180) {
+            EXPECT_TRUE(anyDown) << "every way includes downwards";
+        }
+        const auto again = run(c.spread, c.gravity);
+        for (size_t i = 0; i < particles.size(); ++i)
+            EXPECT_EQ(particles[i].position, again[i].position) << "the same seed, the same particles";
+    }
+
+    ParticleSystem look;
+    look.startColor = {1, 0.5f, 0, 1};
+    look.endColor = {0, 0.5f, 1, 0};
+    look.startSize = 0.4f;
+    look.endSize = 0;
+    EXPECT_EQ(look.ColorAt(0), look.startColor);
+    EXPECT_EQ(look.ColorAt(1), look.endColor);
+    EXPECT_EQ(look.ColorAt(0.5f), (Color{0.5f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_FLOAT_EQ(look.SizeAt(0.25f), 0.3f);
+}

@@ -27,7 +27,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "engine/front/sdl/FontFile.h"
 #include "engine/front/sdl/SdlFront.h"
 #include "engine/render/Camera.h"
+#include "engine/front/sdl/WorldGeometry.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Planet.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Input.h"
@@ -197,8 +199,13 @@ TEST(SdlFront, AWideWindowShowsTheGameBetweenBlackBarsWithItsThingsWhereTheEngin
             EXPECT_TRUE(c.r == 0 && c.g == 0 && c.b == 0) << "the bar at " << x << ", " << y << " is " << Show(c);
         }
 
+    // Where a world point is drawn: on the round world the planet wraps the field onto.
+    const Engine::WorldBend bend = Engine::WorldBend::For(*cam, rt.FindObjectOfType<Engine::Planet>());
+    ASSERT_GT(bend.inverseRadius, 0) << "game_01 draws a round world";
+    auto drawnAt = [&](Engine::Vector3 world) { return cam->WorldToScreenPoint(bend.Apply(world)); };
+
     // The ground in the middle of the view, between the camp's buildings, is green.
-    const Engine::Vector3 middle = cam->WorldToScreenPoint({0, 0, 0.5f});
+    const Engine::Vector3 middle = drawnAt({0, 0, 0.5f});
     ASSERT_TRUE(view.Contains({middle.x, middle.y}));
     const Rgb ground = PixelAt(pixels, middle.x, middle.y);
     EXPECT_GT(ground.g, ground.r + 0.1f) << Show(ground);
@@ -226,7 +233,7 @@ TEST(SdlFront, AWideWindowShowsTheGameBetweenBlackBarsWithItsThingsWhereTheEngin
     for (const Engine::Vector3& v : block->mesh->vertices) centre = centre + block->transform().TransformPoint(v);
     centre = centre * (1.0f / static_cast<float>(block->mesh->vertices.size()));
     roof = roof + (centre - roof) * 0.15f;
-    const Engine::Vector3 at = cam->WorldToScreenPoint(roof);
+    const Engine::Vector3 at = drawnAt(roof);
     ASSERT_TRUE(view.Contains({at.x, at.y}));
     const Rgb seen = PixelAt(pixels, at.x, at.y);
     const Rgb expected{block->color.r, block->color.g, block->color.b};
@@ -248,14 +255,14 @@ TEST(SdlFront, AWideWindowShowsTheGameBetweenBlackBarsWithItsThingsWhereTheEngin
     std::string misses;
     for (Engine::SpriteRenderer* s : rt.FindObjectsOfType<Engine::SpriteRenderer>()) {
         if (!s->enabled || !s->sprite || s->sprite->imagePath.empty()) continue;
-        const Engine::Vector3 p = cam->WorldToScreenPoint(s->transform().position());
+        const Engine::Vector3 p = drawnAt(s->transform().position());
         if (p.x < view.x + 20 || p.x > view.xMax() - 20 || p.y < view.y + 20 || p.y > view.yMax() - 20) continue;
         if (underHud(p.x, p.y)) continue;
         const Patch patch = FlatPatch(s->sprite->imagePath, 16);
         if (!patch.found) continue;
         const float sx = static_cast<float>(s->sprite->width) / s->pixelsPerUnit;
         const float sy = static_cast<float>(s->sprite->height) / s->pixelsPerUnit;
-        const Engine::Vector3 on = cam->WorldToScreenPoint(
+        const Engine::Vector3 on = drawnAt(
             s->transform().TransformPoint({(patch.u - 0.5f) * sx, (0.5f - patch.v) * sy, 0}));
         const Rgb c = PixelAt(pixels, on.x, on.y);
         // The character or a building may stand in front of one of them: most must show it.

@@ -100,3 +100,52 @@ TEST(Mesh, SolidsAreClosedWoundOutwardsAndOfTheirSize) {
         }
     }
 }
+
+// Guards against a model built of parts coming out misplaced, inside out or wrongly coloured:
+// each appended part keeps its shape at its placement (volume and bounds), mirrored parts stay
+// wound outwards, colours multiply the part's own, and vertices before the first coloured part
+// stay white.
+TEST(Mesh, PartsAppendedKeepTheirPlaceWindingAndColour) {
+    struct Case {
+        const char* name;
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+        Vector3 min, max;  // the appended part's bounds
+        float volume;
+    };
+    const Case cases[] = {
+        {"moved", {1, 2, 3}, {}, {1, 1, 1}, {0.5f, 1.5f, 2.5f}, {1.5f, 2.5f, 3.5f}, 1},
+        {"stretched", {}, {}, {2, 1, 3}, {-1, -0.5f, -1.5f}, {1, 0.5f, 1.5f}, 6},
+        {"mirrored on one axis", {}, {}, {-2, 1, 1}, {-1, -0.5f, -0.5f}, {1, 0.5f, 0.5f}, 2},
+        {"mirrored on all three", {}, {}, {-1, -1, -1}, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 1},
+        {"turned a quarter about y", {}, Quaternion::Euler({0, 90, 0}), {2, 1, 1}, {-0.5f, -0.5f, -1}, {0.5f, 0.5f, 1}, 2},
+    };
+    const Color red{1, 0, 0, 1}, grey{0.5f, 0.5f, 0.5f, 0.5f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh model;
+        model.Append(*Mesh::Box({1, 1, 1}), red, c.position, c.rotation, c.scale);
+        const Vector3 lo = model.BoundsMin(), hi = model.BoundsMax();
+        for (int axis = 0; axis < 3; ++axis) {
+            const float got[2] = {(&lo.x)[axis], (&hi.x)[axis]}, want[2] = {(&c.min.x)[axis], (&c.max.x)[axis]};
+            EXPECT_NEAR(got[0], want[0], 1e-5f) << "axis " << axis;
+            EXPECT_NEAR(got[1], want[1], 1e-5f) << "axis " << axis;
+        }
+        EXPECT_NEAR(SignedVolume(model), c.volume, 1e-4f) << "a positive volume: wound outwards";
+        ASSERT_EQ(model.colors.size(), model.vertices.size());
+        for (const Color& k : model.colors) EXPECT_EQ(k, red);
+    }
+
+    // A coloured part's colours are multiplied; an uncoloured mesh grown by a coloured part keeps
+    // its own vertices white.
+    Mesh model = *Mesh::Plane(1, 1);
+    const size_t plain = model.vertices.size();
+    const auto painted = Mesh::Painted(*Mesh::Box({1, 1, 1}), red);
+    model.Append(*painted, grey, {0, 1, 0});
+    ASSERT_EQ(model.colors.size(), model.vertices.size());
+    for (size_t i = 0; i < plain; ++i) EXPECT_EQ(model.colors[i], Color::white());
+    for (size_t i = plain; i < model.colors.size(); ++i) EXPECT_EQ(model.colors[i], (Color{0.5f, 0, 0, 0.5f}));
+    EXPECT_EQ(model.triangleCount(), 2 + 12);
+    EXPECT_NEAR(SignedVolume(model), 1, 1e-4f) << "the flat plane adds no volume";
+}

@@ -10,7 +10,12 @@
 #include "engine/core/HierarchyVersion.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/anim/AnimSystem.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/core/Time.h"
+#include "engine/render/GroundShadow.h"
 #include "engine/render/Light.h"
+#include "engine/render/Planet.h"
 #include "engine/render/Matrix4.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
@@ -32,64 +37,105 @@ namespace Engine {
 namespace {
 
 constexpr int kSpriteFloats = 12;    // position, normal, uv, colour
-constexpr int kInstanceFloats = 23;  // placement (4 x 4, by column), colour, 1 / scale^2
+constexpr int kMeshFloats = 12;      // position, normal, uv, the mesh's own colour
+constexpr int kInstanceFloats = 24;  // placement (4 x 4, by column), colour, 1 / scale^2, glow
 
-const char* kSceneVertex = R"(#version 330 core
+// The scene's vertices do all the shading: placement, the round world's bend, light and fog are
+// worked out per vertex, so that a fragment costs llvmpipe as little as it can (one colour, or
+// one picture sample for sprites). Faces are flat-shaded: each triangle's vertices carry its
+// face normal, so its three corners light alike.
+const char* kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-// Per vertex for the sprite batch (in world space, so its placement stays the constant
-// identity); per instance for meshes.
+// Per vertex for the batches (in world space, so their placement stays the constant identity);
+// per instance for meshes.
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;          // locations 4 to 7
 layout(location = 8) in vec3 aInverseScale2;  // 1 / scale^2 per axis: mat3(aModel) * (n / s^2) = R * (n / s)
+layout(location = 9) in vec4 aVertexColor;    // a mesh's own colour per vertex (white when it has none)
+layout(location = 10) in float aGlow;         // per instance: 1 for the highlighted object's meshes
 uniform mat4 uView;
 uniform mat4 uProjection;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-out float vDepth;
-void main() {
-    vColor = aColor;
-    vec4 view = uView * (aModel * vec4(aPosition, 1.0));
-    vDepth = view.z;
-    vNormal = mat3(aModel) * (aNormal * aInverseScale2);
-    vUv = aUv;
-    gl_Position = uProjection * view;
-}
-)";
-
-const char* kSceneFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in float vDepth;
-uniform vec4 uColor;
+uniform vec4 uBend;               // xz: the ball's top on the ground; w: 1 / its radius (0: flat)
 uniform int uLit;
-uniform sampler2D uTexture;
+uniform int uFar;                 // 1: behind everything, unbent (the sky)
 uniform int uLightCount;
 uniform vec3 uLightDirection[4];  // where the light travels, world space, unit
 uniform vec3 uLightColor[4];      // colour times intensity
 uniform vec3 uAmbient;
+uniform vec3 uGlow;               // the highlight's light at this moment of its pulse
 uniform int uFogMode;             // 0 none, 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 uFogColor;
 uniform vec3 uFog;                // start, end (metres), density (per metre)
-out vec4 fragColor;
+out vec4 vColor;
+out vec2 vUv;
+out float vFog;                   // 1 clear, 0 all fog
+// The flat ground wrapped round the ball: a point d along the ground from the top goes d along
+// the ball at its height above it, and its normal turns with it.
+vec3 Bend(vec3 p, inout vec3 n) {
+    vec2 off = p.xz - uBend.xz;
+    float d = length(off);
+    if (uBend.w <= 0.0 || d < 1e-5) return p;
+    float r = 1.0 / uBend.w, a = d * uBend.w, h = r + p.y;
+    vec2 u = off / d;
+    float s = sin(a), c = cos(a);
+    float along = dot(n.xz, u);
+    vec2 across = n.xz - u * along;
+    float along2 = along * c + n.y * s;
+    n = vec3(across.x + u.x * along2, n.y * c - along * s, across.y + u.y * along2);
+    return vec3(uBend.x + u.x * h * s, h * c - r, uBend.z + u.y * h * s);
+}
 void main() {
-    vec4 c = uColor * vColor * texture(uTexture, vUv);
-    if (c.a < 0.004) discard;
+    vec4 c = aColor * aVertexColor;
+    vec3 n = mat3(aModel) * (aNormal * aInverseScale2);
+    vec3 world = (aModel * vec4(aPosition, 1.0)).xyz;
+    if (uFar == 0) world = Bend(world, n);
+    vec4 view = uView * vec4(world, 1.0);
     if (uLit == 1) {
-        vec3 n = normalize(vNormal);
-        vec3 light = uAmbient;
+        n = normalize(n);
+        // Light from the sky above, a little less from the ground below: pastel, never black.
+        vec3 light = uAmbient * (0.8 + 0.2 * n.y);
         for (int i = 0; i < uLightCount; ++i) light += uLightColor[i] * max(dot(n, -uLightDirection[i]), 0.0);
         c.rgb *= light;
     }
-    float d = abs(vDepth);
+    c.rgb += uGlow * aGlow;
+    float d = abs(view.z);
     float f = 1.0;
-    if (uFogMode == 1) f = (uFog.y - d) / max(uFog.y - uFog.x, 1e-4);
+    if (uFar == 1) f = 1.0;
+    else if (uFogMode == 1) f = (uFog.y - d) / max(uFog.y - uFog.x, 1e-4);
     else if (uFogMode == 2) f = exp(-uFog.z * d);
     else if (uFogMode == 3) f = exp(-(uFog.z * d) * (uFog.z * d));
-    c.rgb = mix(uFogColor, c.rgb, clamp(f, 0.0, 1.0));
+    vFog = clamp(f, 0.0, 1.0);
+#ifdef FOG_PER_VERTEX
+    c.rgb = mix(uFogColor, c.rgb, vFog);
+#endif
+    vColor = c;
+    vUv = aUv;
+    gl_Position = uProjection * view;
+    if (uFar == 1) gl_Position.z = gl_Position.w;  // the far plane: only where nothing else was drawn
+}
+)";
+
+// Untextured surfaces: the colour the vertices worked out.
+const char* kPlainFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+// Pictures: their pixels times the vertex colour, fogged.
+const char* kSpriteFragment = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+in float vFog;
+uniform sampler2D uTexture;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor * texture(uTexture, vUv);
+    if (c.a < 0.004) discard;
+    c.rgb = mix(uFogColor, c.rgb, vFog);
     fragColor = c;
 }
 )";
@@ -133,6 +179,19 @@ Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a 
 
 float SafeInverse(float v) { return std::fabs(v) < 1e-6f ? 0.0f : 1.0f / v; }
 
+// What of `p` lies outside `hole`, as up to four rectangles (below, above, left, right of it).
+void Subtract(const Rect& p, const Rect& hole, std::vector<Rect>& out) {
+    if (!(p.xMin() < hole.xMax() && hole.xMin() < p.xMax() && p.yMin() < hole.yMax() && hole.yMin() < p.yMax())) {
+        out.push_back(p);
+        return;
+    }
+    const float y0 = std::max(p.yMin(), hole.yMin()), y1 = std::min(p.yMax(), hole.yMax());
+    if (p.yMin() < hole.yMin()) out.push_back(Rect::MinMax({p.xMin(), p.yMin()}, {p.xMax(), hole.yMin()}));
+    if (hole.yMax() < p.yMax()) out.push_back(Rect::MinMax({p.xMin(), hole.yMax()}, {p.xMax(), p.yMax()}));
+    if (p.xMin() < hole.xMin()) out.push_back(Rect::MinMax({p.xMin(), y0}, {hole.xMin(), y1}));
+    if (hole.xMax() < p.xMax()) out.push_back(Rect::MinMax({hole.xMax(), y0}, {p.xMax(), y1}));
+}
+
 // Position (3), normal (3), uv (2) per vertex, then what else the vertex holds; attribute
 // locations 0, 1, 2. Attribute 3 (colour) stays disabled, so it reads as the constant white.
 void SceneLayout(int floatsPerVertex = 8) {
@@ -152,14 +211,21 @@ void ConstantInstance() {
     for (int column = 0; column < 4; ++column)
         glVertexAttrib4f(4 + column, column == 0, column == 1, column == 2, column == 3);
     glVertexAttrib3f(8, 1, 1, 1);
+    glVertexAttrib4f(9, 1, 1, 1, 1);
+    glVertexAttrib1f(10, 0);
 }
 
 }  // namespace
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::Create(const std::optional<FontFile>& font) {
     std::unique_ptr<GlRenderer> r(new GlRenderer(font));
-    auto scene = GlShader::Build(kSceneVertex, kSceneFragment);
+    const std::string plainVertex = std::string("#version 330 core\n#define FOG_PER_VERTEX\n") + kSceneVertex;
+    const std::string spriteVertex = std::string("#version 330 core\n") + kSceneVertex;
+    auto plain = GlShader::Build(plainVertex.c_str(), kPlainFragment);
+    if (!plain) return Fail(plain.error());
+    auto scene = GlShader::Build(spriteVertex.c_str(), kSpriteFragment);
     if (!scene) return Fail(scene.error());
+    r->meshShader = std::move(plain.value());
     auto ui = GlShader::Build(kUiVertex, kUiFragment);
     if (!ui) return Fail(ui.error());
     r->sceneShader = std::move(scene.value());
@@ -213,30 +279,48 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(1, &uiVbo);
     glDeleteVertexArrays(1, &uiVao);
     glDeleteTextures(1, &whiteTexture);
+    glDeleteBuffers(1, &groundVbo);
+    glDeleteVertexArrays(1, &groundVao);
+    glDeleteBuffers(1, &batchVbo);
+    glDeleteVertexArrays(1, &batchVao);
+    if (fbo) {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &fboColor);
+        glDeleteRenderbuffers(1, &fboDepth);
+    }
 }
 
 const GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<const Mesh>& mesh) {
     if (auto it = meshes.find(mesh.get()); it != meshes.end()) return it->second;
     // Flat shading: each triangle gets its own three vertices with the face's normal.
     std::vector<float> data;
-    data.reserve(mesh->triangles.size() * 8);
+    data.reserve(mesh->triangles.size() * kMeshFloats);
     const auto& v = mesh->vertices;
     const int count = static_cast<int>(v.size());
+    const bool coloured = mesh->colors.size() == v.size();
     for (size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
         int ia = mesh->triangles[i], ib = mesh->triangles[i + 1], ic = mesh->triangles[i + 2];
         if (ia < 0 || ib < 0 || ic < 0 || ia >= count || ib >= count || ic >= count) continue;
         Vector3 n = Vector3::Cross(v[ib] - v[ia], v[ic] - v[ia]).normalized();
-        for (int k : {ia, ib, ic}) data.insert(data.end(), {v[k].x, v[k].y, v[k].z, n.x, n.y, n.z, 0, 0});
+        for (int k : {ia, ib, ic}) {
+            const Color c = coloured ? mesh->colors[static_cast<size_t>(k)] : Color::white();
+            data.insert(data.end(), {v[k].x, v[k].y, v[k].z, n.x, n.y, n.z, 0, 0, c.r, c.g, c.b, c.a});
+        }
     }
     GpuMesh g;
     g.mesh = mesh;
-    g.vertexCount = static_cast<GLsizei>(data.size() / 8);
+    g.vertexCount = static_cast<GLsizei>(data.size() / kMeshFloats);
+    float reach = 0;
+    for (const Vector3& p : v) reach = std::max(reach, p.magnitude());
+    meshReach[mesh.get()] = reach;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
-    SceneLayout();
+    SceneLayout(kMeshFloats);
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, kMeshFloats * sizeof(float), reinterpret_cast<void*>(8 * sizeof(float)));
     return meshes.emplace(mesh.get(), g).first->second;
 }
 
@@ -245,6 +329,7 @@ void GlRenderer::SweepMeshes() {
         // Only the cache still holds it: no renderer can draw it again.
         if (it->second.mesh.use_count() == 1) {
             instances.erase(it->first);
+            meshReach.erase(it->first);
             glDeleteBuffers(1, &it->second.vbo);
             glDeleteVertexArrays(1, &it->second.vao);
             it = meshes.erase(it);
@@ -283,6 +368,7 @@ const GlRenderer::Texture& GlRenderer::TextureOf(const std::string& path) {
 void GlRenderer::Draw() {
     ++frame;
     const int width = Screen::width(), height = Screen::height();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
@@ -324,11 +410,31 @@ void GlRenderer::CollectScene() {
         if (Drawn(*c)) scene.cameras.push_back(c);
     std::stable_sort(scene.cameras.begin(), scene.cameras.end(),
                      [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    planet = nullptr;
+    for (Planet* p : world.planets.Items())
+        if (Drawn(*p)) {
+            planet = p;
+            break;
+        }
     CollectLights(world);
+    CollectHighlight(world);
     CollectMeshes(world);
+    CollectShadows(world);
     scene.sprites.clear();
     for (SpriteRenderer* r : world.spriteRenderers.Items())
         if (Drawn(*r) && r->sprite && r->pixelsPerUnit > 0) scene.sprites.push_back({r, 0});
+}
+
+void GlRenderer::CollectHighlight(RenderWorld& world) {
+    glowing.clear();
+    glow = 0;
+    GameObject* target = world.highlighted.Get();
+    if (!target || target->IsDestroying() || !target->activeInHierarchy()) return;
+    for (MeshRenderer* r : target->GetComponentsInChildren<MeshRenderer>()) glowing.insert(r);
+    // A soft beat between a faint and a clear glow, never off: the object stays marked.
+    const double period = std::max(0.1f, world.highlightPeriod);
+    const double phase = std::fmod(Time::realtimeSinceStartup, period) / period;
+    glow = static_cast<float>(0.35 + 0.65 * (0.5 - 0.5 * std::cos(2 * kPi * phase)));
 }
 
 void GlRenderer::CollectLights(RenderWorld& world) {
@@ -363,7 +469,63 @@ void GlRenderer::CollectMeshes(RenderWorld& world) {
         std::vector<float>& data = instances[r->mesh.get()];
         data.insert(data.end(), model.m.begin(), model.m.end());
         data.insert(data.end(), {r->color.r, r->color.g, r->color.b, r->color.a, SafeInverse(s.x * s.x),
-                                 SafeInverse(s.y * s.y), SafeInverse(s.z * s.z)});
+                                 SafeInverse(s.y * s.y), SafeInverse(s.z * s.z), glowing.count(r) ? 1.0f : 0.0f});
+    }
+}
+
+namespace {
+
+// The horizontal footprint of a renderer: corners of its bounds in the world.
+void GrowBounds(const Matrix4& m, Vector3 lo, Vector3 hi, Vector3& min, Vector3& max) {
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 c{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        const Vector3 w{m.At(0, 0) * c.x + m.At(0, 1) * c.y + m.At(0, 2) * c.z + m.At(0, 3),
+                        m.At(1, 0) * c.x + m.At(1, 1) * c.y + m.At(1, 2) * c.z + m.At(1, 3),
+                        m.At(2, 0) * c.x + m.At(2, 1) * c.y + m.At(2, 2) * c.z + m.At(2, 3)};
+        min = {std::min(min.x, w.x), std::min(min.y, w.y), std::min(min.z, w.z)};
+        max = {std::max(max.x, w.x), std::max(max.y, w.y), std::max(max.z, w.z)};
+    }
+}
+
+}  // namespace
+
+void GlRenderer::CollectShadows(RenderWorld& world) {
+    shadows.clear();
+    // Where the first sun's light travels across the ground, unit (none when it shines straight down).
+    Vector3 sun{scene.lightDirections[0], 0, scene.lightDirections[2]};
+    sun = scene.lights > 0 && sun.magnitude() > 1e-3f ? sun.normalized() : Vector3{};
+    for (GroundShadow* g : world.groundShadows.Items()) {
+        if (!Drawn(*g)) continue;
+        GameObject* o = g->gameObject();
+        Vector3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
+        bool any = false;
+        for (MeshRenderer* r : o->GetComponentsInChildren<MeshRenderer>()) {
+            if (!r->enabled || !r->mesh || r->mesh->vertices.empty()) continue;
+            const Transform& t = r->transform();
+            GrowBounds(Matrix4::Placement(t.position(), t.rotation(), t.lossyScale()), r->mesh->BoundsMin(),
+                       r->mesh->BoundsMax(), min, max);
+            any = true;
+        }
+        for (SpriteRenderer* r : o->GetComponentsInChildren<SpriteRenderer>()) {
+            if (!r->enabled || !r->sprite || r->pixelsPerUnit <= 0) continue;
+            const Transform& t = r->transform();
+            const float hx = static_cast<float>(r->sprite->width) / r->pixelsPerUnit / 2;
+            const float hy = static_cast<float>(r->sprite->height) / r->pixelsPerUnit / 2;
+            GrowBounds(Matrix4::Placement(t.position(), t.rotation(), t.lossyScale()), {-hx, -hy, 0}, {hx, hy, 0}, min, max);
+            any = true;
+        }
+        if (!any) continue;
+        // A sprite seen edge-on from above is thin one way: the wider side sets the disc, a
+        // little wider than the footprint so that it shows round the object's foot.
+        const float radius = 0.5f * std::max(max.x - min.x, max.z - min.z) * 1.3f * g->scale;
+        const float lift = std::max(0.0f, min.y);
+        const float alpha = g->darkness * std::clamp(1 - lift / std::max(0.01f, g->fadeHeight), 0.0f, 1.0f);
+        if (radius <= 0.01f || alpha <= 0.005f) continue;
+        // Cast a little away from the sun, the more the taller the object, so that the camera
+        // looking down past it sees the shadow beside it rather than only under it.
+        const float tall = std::max(0.0f, max.y - lift);
+        const Vector3 away = Vector3{sun.x, 0, sun.z} * std::min(tall * 0.3f, radius * 0.6f);
+        shadows.push_back({Vector3{(min.x + max.x) / 2, 0, (min.z + max.z) / 2} + away, radius, alpha});
     }
 }
 
@@ -372,78 +534,418 @@ bool GlRenderer::BeginView(const Camera& camera) {
     const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
     const int w = static_cast<int>(std::lround(p.xMax())) - x, h = static_cast<int>(std::lround(p.yMax())) - y;
     if (w <= 0 || h <= 0) return false;
-    glViewport(x, y, w, h);
-    glScissor(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    const Color bg = camera.backgroundColor;
+    viewRect = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+    offscreen = scale < 0.999f;
+    if (offscreen) {
+        const int fw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
+        const int fh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenTextures(1, &fboColor);
+            glGenRenderbuffers(1, &fboDepth);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        if (fw != fboWidth || fh != fboHeight) {
+            fboWidth = fw;
+            fboHeight = fh;
+            glBindTexture(GL_TEXTURE_2D, fboColor);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fw, fh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindRenderbuffer(GL_RENDERBUFFER, fboDepth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, fw, fh);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fboColor, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fboDepth);
+        }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // Drawn at full resolution instead, and never offscreen again.
+            Log::Warning("no framebuffer for the scene at its own resolution: drawn at the screen's");
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            offscreen = false;
+            resolution = Resolution::Full;
+            scale = 1;
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, fw, fh);
+        }
+    }
+    if (!offscreen) {
+        glViewport(x, y, w, h);
+        glScissor(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    Color bg = camera.backgroundColor;
+    if (planet) {
+        // The sky away from the ball: the fog's colour, deepened.
+        const Color fog = RenderSettings::Get().fogColor;
+        bg = {fog.r * planet->zenithTint.r, fog.g * planet->zenithTint.g, fog.b * planet->zenithTint.b, 1};
+    }
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
 }
 
+void GlRenderer::EndView() {
+    if (!offscreen) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The picture stretched over the camera's rectangle, except where the UI's large opaque
+    // panels will cover it anyway.
+    std::vector<Rect> pieces{viewRect};
+    std::vector<Rect> next;
+    for (const PixelBox& o : sceneOccluders) {
+        const Rect hole{static_cast<float>(o.x0), static_cast<float>(o.y0), static_cast<float>(o.x1 - o.x0),
+                        static_cast<float>(o.y1 - o.y0)};
+        next.clear();
+        for (const Rect& p : pieces) Subtract(p, hole, next);
+        pieces.swap(next);
+    }
+    std::vector<UiVertex> quads;
+    for (const Rect& r : pieces) {
+        auto uv = [&](float x, float y) {
+            return std::array<float, 2>{(x - viewRect.x) / viewRect.width, (y - viewRect.y) / viewRect.height};
+        };
+        const std::array<float, 2> c[4] = {uv(r.xMin(), r.yMin()), uv(r.xMax(), r.yMin()), uv(r.xMax(), r.yMax()),
+                                           uv(r.xMin(), r.yMax())};
+        const float px[4][2] = {{r.xMin(), r.yMin()}, {r.xMax(), r.yMin()}, {r.xMax(), r.yMax()}, {r.xMin(), r.yMax()}};
+        for (int i : {0, 1, 2, 0, 2, 3}) quads.push_back({px[i][0], px[i][1], 1, 1, 1, 1, c[i][0], c[i][1]});
+    }
+    glViewport(0, 0, Screen::width(), Screen::height());
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    if (!quads.empty()) {
+        uiShader.Use();
+        glUniform2f(uiShader.Uniform("uScreen"), static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+        glUniform1i(uiShader.Uniform("uTexture"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, fboColor);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(UiVertex)), quads.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads.size()));
+    }
+    glEnable(GL_DEPTH_TEST);
+    offscreen = false;
+}
+
+void GlRenderer::SetResolution(Resolution mode) {
+    resolution = mode;
+    level = 0;
+    scale = 1;
+}
+
+void GlRenderer::NoteFrameTime(double seconds) {
+    if (resolution != Resolution::Adaptive || seconds <= 0) return;
+    // Smoothed over about ten frames; a lone slow frame (llvmpipe has them) moves it little.
+    frameAverage = framesNoted++ == 0 ? seconds : frameAverage * 0.9 + std::min(seconds, 0.1) * 0.1;
+    // What each level was last measured at goes stale: the scene and the machine's load change.
+    if (++framesSinceForget >= kForgetFrames) {
+        framesSinceForget = 0;
+        levelAverage.fill(0);
+    }
+    if (++framesSinceChange < 30) return;
+    levelAverage[static_cast<size_t>(level)] = frameAverage;
+    const auto known = [this](int l) { return levelAverage[static_cast<size_t>(l)]; };
+    int next = level;
+    if (frameAverage > kFrameBudget && level + 1 < kLevels &&
+        (known(level + 1) == 0 || known(level + 1) < frameAverage * 0.9)) {
+        next = level + 1;  // over the budget, and fewer pixels may help (or did, by a tenth)
+    } else if (level > 0 && (frameAverage < 0.6 * kFrameBudget || known(level - 1) == 0 ||
+                             known(level - 1) <= frameAverage * 1.05)) {
+        // Well under the budget, or more pixels cost no more (or were not measured lately):
+        // the sharper picture.
+        next = level - 1;
+    }
+    if (next != level) {
+        level = next;
+        scale = 1 - kScaleStep * static_cast<float>(level);
+        framesSinceChange = 0;
+        framesNoted = 0;
+    }
+}
+
 void GlRenderer::DrawCamera(Camera& camera) {
+    bend = WorldBend::For(camera, planet);
     if (!BeginView(camera)) return;
     HideSceneUnderUi(camera);
 
     const Transform& ct = camera.transform();
     const Matrix4 view = Matrix4::View(ct.position(), ct.rotation());
     const Matrix4 projection = camera.projectionMatrix();
+    // Things up to 12 m tall may show over the rim from beyond it.
+    visibleAngle = VisibleAngle(bend, ct.position(), 12);
+    cullView = view;
+    cullPerspective = !camera.orthographic;
+    cullTanX = SafeInverse(projection.At(0, 0));
+    cullTanY = SafeInverse(projection.At(1, 1));
 
-    sceneShader.Use();
-    glUniformMatrix4fv(sceneShader.Uniform("uView"), 1, GL_FALSE, view.data());
-    glUniformMatrix4fv(sceneShader.Uniform("uProjection"), 1, GL_FALSE, projection.data());
-    SetSceneUniforms();
-    DrawMeshes();
-    DrawSprites(ct);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_SCISSOR_TEST);
-}
-
-void GlRenderer::SetSceneUniforms() {
-    const RenderSettings& settings = RenderSettings::Get();
-    glUniform1i(sceneShader.Uniform("uTexture"), 0);
-    glUniform3f(sceneShader.Uniform("uAmbient"), settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
-    int fogMode = 0;
-    if (settings.fog)
-        fogMode = settings.fogMode == FogMode::Linear ? 1 : settings.fogMode == FogMode::Exponential ? 2 : 3;
-    glUniform1i(sceneShader.Uniform("uFogMode"), fogMode);
-    glUniform3f(sceneShader.Uniform("uFogColor"), settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-    glUniform3f(sceneShader.Uniform("uFog"), settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
-    glUniform1i(sceneShader.Uniform("uLightCount"), scene.lights);
-    glUniform3fv(sceneShader.Uniform("uLightDirection"), kMaxLights, scene.lightDirections);
-    glUniform3fv(sceneShader.Uniform("uLightColor"), kMaxLights, scene.lightColors);
-}
-
-void GlRenderer::DrawMeshes() {
+    SetSceneUniforms(sceneShader, view, projection);
+    SetSceneUniforms(meshShader, view, projection);
+    meshShader.Use();
+    BuildBatch(camera);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);  // meshes are closed or seen from their front; no winding to trust
     glDisable(GL_BLEND);
+    glUniform1i(meshShader.Uniform("uLit"), 1);
+    DrawGround(camera);
+    DrawMeshes(camera);
+    DrawSky(camera);
+    // Shadows over the ground, under what stands on it: blended, not written to depth.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUniform1i(meshShader.Uniform("uLit"), 0);
+    glUniform3f(meshShader.Uniform("uGlow"), 0, 0, 0);
+    DrawBatch(shadowRange.first, shadowRange.count);
+    sceneShader.Use();
+    DrawSprites(ct);
+    meshShader.Use();
+    glUniform1i(meshShader.Uniform("uLit"), 0);
+    DrawBatch(alphaParticles.first, alphaParticles.count);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    DrawBatch(addedParticles.first, addedParticles.count);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    EndView();
+}
+
+void GlRenderer::SetSceneUniforms(GlShader& shader, const Matrix4& view, const Matrix4& projection) {
+    const RenderSettings& settings = RenderSettings::Get();
+    shader.Use();
+    glUniformMatrix4fv(shader.Uniform("uView"), 1, GL_FALSE, view.data());
+    glUniformMatrix4fv(shader.Uniform("uProjection"), 1, GL_FALSE, projection.data());
+    glUniform4f(shader.Uniform("uBend"), bend.top.x, 0, bend.top.z, bend.inverseRadius);
+    glUniform1i(shader.Uniform("uFar"), 0);
+    glUniform1i(shader.Uniform("uTexture"), 0);
+    glUniform3f(shader.Uniform("uAmbient"), settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
+    int fogMode = 0;
+    if (settings.fog)
+        fogMode = settings.fogMode == FogMode::Linear ? 1 : settings.fogMode == FogMode::Exponential ? 2 : 3;
+    glUniform1i(shader.Uniform("uFogMode"), fogMode);
+    glUniform3f(shader.Uniform("uFogColor"), settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+    glUniform3f(shader.Uniform("uFog"), settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
+    glUniform1i(shader.Uniform("uLightCount"), scene.lights);
+    glUniform3fv(shader.Uniform("uLightDirection"), kMaxLights, scene.lightDirections);
+    glUniform3fv(shader.Uniform("uLightColor"), kMaxLights, scene.lightColors);
+    // A warm light added to the highlighted object's meshes.
+    glUniform3f(shader.Uniform("uGlow"), 0.42f * glow, 0.36f * glow, 0.2f * glow);
+}
+
+void GlRenderer::DrawGround(const Camera&) {
+    if (!planet) return;
+    // The grid follows the view in whole cells, so the world's facets hold still under it.
+    const float cell = std::max(0.25f, planet->groundCell);
+    const std::array<float, 4> key{std::round(bend.top.x / cell), std::round(bend.top.z / cell), cell, planet->groundReach};
+    if (!groundKey || *groundKey != key) {
+        groundKey = key;
+        scratch.clear();
+        BuildGround(*planet, {key[0] * cell, 0, key[1] * cell}, scratch);
+        if (!groundVao) {
+            glGenVertexArrays(1, &groundVao);
+            glGenBuffers(1, &groundVbo);
+            glBindVertexArray(groundVao);
+            glBindBuffer(GL_ARRAY_BUFFER, groundVbo);
+            SceneLayout(12);
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(SceneVertex), reinterpret_cast<void*>(8 * sizeof(float)));
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, groundVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch.size() * sizeof(SceneVertex)), scratch.data(),
+                     GL_DYNAMIC_DRAW);
+        groundVertices = static_cast<GLsizei>(scratch.size());
+    }
+    glBindVertexArray(groundVao);
+    ConstantInstance();
+    glDrawArrays(GL_TRIANGLES, 0, groundVertices);
+}
+
+void GlRenderer::DrawMeshes(const Camera&) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, whiteTexture);
-    glUniform1i(sceneShader.Uniform("uLit"), 1);
-    glUniform4f(sceneShader.Uniform("uColor"), 1, 1, 1, 1);
+    const float cullBeyond = visibleAngle;
     for (auto& [mesh, data] : instances) {
         if (data.empty()) continue;
-        const GpuMesh& g = meshes.at(mesh);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
-        const GLsizei stride = kInstanceFloats * sizeof(float);
-        for (int column = 0; column < 4; ++column) {
-            glEnableVertexAttribArray(4 + column);
-            glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(column * 4 * sizeof(float)));
-            glVertexAttribDivisor(4 + column, 1);
+        // What lies round the ball past the rim, or outside the picture, is not drawn at all:
+        // llvmpipe shades vertices on one thread, and most of the field's are out of view.
+        const std::vector<float>* drawn = &data;
+        if (bend.inverseRadius > 0 && cullBeyond < kPi) {
+            const float reach = meshReach.at(mesh);
+            visible.clear();
+            for (size_t i = 0; i < data.size(); i += kInstanceFloats) {
+                const Vector3 at{data[i + 12], data[i + 13], data[i + 14]};
+                const float scale = std::max({std::fabs(data[i]) + std::fabs(data[i + 1]) + std::fabs(data[i + 2]),
+                                              std::fabs(data[i + 4]) + std::fabs(data[i + 5]) + std::fabs(data[i + 6]),
+                                              std::fabs(data[i + 8]) + std::fabs(data[i + 9]) + std::fabs(data[i + 10])});
+                if (bend.Angle(at) <= cullBeyond && InView(at, reach * scale))
+                    visible.insert(visible.end(), data.begin() + static_cast<long>(i),
+                                   data.begin() + static_cast<long>(i + kInstanceFloats));
+            }
+            drawn = &visible;
         }
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(16 * sizeof(float)));
-        glVertexAttribDivisor(3, 1);
-        glEnableVertexAttribArray(8);
-        glVertexAttribPointer(8, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20 * sizeof(float)));
-        glVertexAttribDivisor(8, 1);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(data.size() / kInstanceFloats));
+        if (drawn->empty()) continue;
+        DrawInstances(meshes.at(mesh), *drawn);
     }
+}
+
+bool GlRenderer::InView(Vector3 world, float radius) const {
+    if (!cullPerspective) return true;
+    const Vector3 p = bend.Apply(world);
+    const Matrix4& m = cullView;
+    const float x = m.At(0, 0) * p.x + m.At(0, 1) * p.y + m.At(0, 2) * p.z + m.At(0, 3);
+    const float y = m.At(1, 0) * p.x + m.At(1, 1) * p.y + m.At(1, 2) * p.z + m.At(1, 3);
+    const float z = m.At(2, 0) * p.x + m.At(2, 1) * p.y + m.At(2, 2) * p.z + m.At(2, 3);
+    // Camera space: x right, y up, z forward; the picture's edges at z * tan on either side.
+    // The radius is taken at a slant's worth of room (1.5): a sphere past an edge's plane.
+    const float room = radius * 1.5f;
+    if (z < -room) return false;
+    return std::fabs(x) <= z * cullTanX + room && std::fabs(y) <= z * cullTanY + room;
+}
+
+void GlRenderer::DrawInstances(const GpuMesh& g, const std::vector<float>& data) {
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    // Placement (4 columns), colour, inverse scale squared, glow: kInstanceFloats in all.
+    const struct {
+        GLuint location;
+        GLint size, offset;
+    } fields[] = {{4, 4, 0}, {5, 4, 4}, {6, 4, 8}, {7, 4, 12}, {3, 4, 16}, {8, 3, 20}, {10, 1, 23}};
+    for (const auto& f : fields) {
+        glEnableVertexAttribArray(f.location);
+        glVertexAttribPointer(f.location, f.size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(static_cast<size_t>(f.offset) * sizeof(float)));
+        glVertexAttribDivisor(f.location, 1);
+    }
+    glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(data.size() / kInstanceFloats));
+}
+
+void GlRenderer::BuildBatch(const Camera& camera) {
+    batch.clear();
+    const Transform& ct = camera.transform();
+    const RenderSettings& settings = RenderSettings::Get();
+    // The sky round the rim.
+    haloRange = {};
+    hasRim = false;
+    if (planet) {
+        const Color fog = settings.fogColor;
+        const Color zenith{fog.r * planet->zenithTint.r, fog.g * planet->zenithTint.g, fog.b * planet->zenithTint.b, 1};
+        const Color horizon{std::min(1.0f, fog.r * 1.08f + 0.04f), std::min(1.0f, fog.g * 1.08f + 0.04f),
+                            std::min(1.0f, fog.b * 1.08f + 0.04f), 1};
+        hasRim = BuildHalo(bend, ct.position(), ct.up(), horizon, fog, zenith, batch, rim);
+        haloRange = {0, static_cast<GLsizei>(batch.size())};
+    }
+    // Shadows: soft discs lying on the ground.
+    shadowRange.first = static_cast<GLint>(batch.size());
+    const Color shade{0.12f, 0.16f, 0.26f, 1};
+    for (const Shadow& s : shadows) {
+        if (bend.inverseRadius > 0 && (bend.Angle(s.centre) > visibleAngle || !InView(s.centre, s.radius))) continue;
+        AddDisc(batch, s.centre + Vector3{0, 0.03f, 0}, {s.radius, 0, 0}, {0, 0, s.radius}, {shade.r, shade.g, shade.b, s.alpha},
+                {shade.r, shade.g, shade.b, 0}, 12);
+    }
+    shadowRange.count = static_cast<GLsizei>(batch.size()) - shadowRange.first;
+    // Particles: soft round dots facing the camera, bright in the middle and fading to the rim.
+    const Vector3 right = ct.right(), up = ct.up();
+    for (int pass = 0; pass < 2; ++pass) {
+        BatchRange& range = pass == 0 ? alphaParticles : addedParticles;
+        range.first = static_cast<GLint>(batch.size());
+        for (ParticleSystem* ps : AnimSystem::Get().particleSystems.Items()) {
+            if (!Drawn(*ps) || ps->particleCount() == 0) continue;
+            if ((ps->blend == ParticleSystem::Blend::Additive) != (pass == 1)) continue;
+            for (const ParticleSystem::Particle& p : ps->Particles()) {
+                const float life = ps->LifeFraction(p);
+                const Color c = ps->ColorAt(life);
+                const float half = ps->SizeAt(life) / 2;
+                if (c.a <= 0.004f || half <= 0) continue;
+                AddDisc(batch, p.position, right * half, up * half, c, {c.r, c.g, c.b, 0}, 8);
+            }
+        }
+        range.count = static_cast<GLsizei>(batch.size()) - range.first;
+    }
+    if (batch.empty()) return;
+    if (!batchVao) {
+        glGenVertexArrays(1, &batchVao);
+        glGenBuffers(1, &batchVbo);
+        glBindVertexArray(batchVao);
+        glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+        SceneLayout(12);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(SceneVertex), reinterpret_cast<void*>(8 * sizeof(float)));
+    }
+    glBindVertexArray(batchVao);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.size() * sizeof(SceneVertex)), batch.data(), GL_STREAM_DRAW);
+}
+
+void GlRenderer::DrawBatch(GLint first, GLsizei count) {
+    if (count <= 0) return;
+    glBindVertexArray(batchVao);
+    ConstantInstance();
+    glDrawArrays(GL_TRIANGLES, first, count);
+}
+
+void GlRenderer::DrawSky(const Camera&) {
+    if (!planet || !hasRim) return;
+    // Behind everything: only the pixels the ball and its things left empty are filled.
+    glDepthMask(GL_FALSE);
+    glUniform1i(meshShader.Uniform("uFar"), 1);
+    glUniform1i(meshShader.Uniform("uLit"), 0);
+    glUniform3f(meshShader.Uniform("uGlow"), 0, 0, 0);
+    DrawBatch(haloRange.first, haloRange.count);
+    DrawClouds();
+    glUniform1i(meshShader.Uniform("uFar"), 0);
+    glUniform3f(meshShader.Uniform("uGlow"), 0.42f * glow, 0.36f * glow, 0.2f * glow);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::DrawClouds() {
+    if (planet->clouds <= 0) return;
+    if (cloudMeshes.empty())
+        for (int v = 0; v < 3; ++v) cloudMeshes.push_back(CloudMesh(v));
+    // Round the rim, drifting; over the rim's upper half, where the picture shows sky. The ones
+    // further from the rim are drawn first, so the nearer ones lie over them.
+    std::map<const Mesh*, std::vector<float>> placed;
+    const int count = planet->clouds;
+    const float drift = static_cast<float>(Time::realtimeSinceStartup) * planet->cloudSpeed;
+    const Color c = planet->cloudColor;
+    for (int i = 0; i < count; ++i) {
+        // Spread over the rim's upper arc, where the picture shows sky, drifting along it; one
+        // that leaves it at an end comes back at the other, off the picture's sides.
+        const float u = std::fmod(static_cast<float>(i) / static_cast<float>(count) + drift / (2 * kPi) + 1000.0f, 1.0f);
+        const float a = kPi * (0.08f + 0.84f * u);
+        const float out = 1.04f + 0.04f * static_cast<float>((i * 5) % 4);
+        const Vector3 dir = rim.right * std::cos(a) + rim.up * std::sin(a);
+        const Vector3 at = rim.middle + dir * (rim.radius * out);
+        const float size = rim.radius * (0.07f + 0.02f * static_cast<float>((i * 7) % 3));
+        // Facing the eye, level with the rim's tangent.
+        const Quaternion turn = Quaternion::LookRotation(rim.towards, dir);
+        const Matrix4 model = Matrix4::Placement(at, turn, {size * 1.6f, size, size});
+        const auto& mesh = cloudMeshes[static_cast<size_t>(i) % cloudMeshes.size()];
+        Upload(mesh);
+        std::vector<float>& data = placed[mesh.get()];
+        data.insert(data.end(), model.m.begin(), model.m.end());
+        data.insert(data.end(), {c.r, c.g, c.b, c.a, 1 / (size * size * 2.56f), 1 / (size * size), 1 / (size * size), 0});
+    }
+    glUniform1i(meshShader.Uniform("uLit"), 1);
+    // Clouds glow with the sky's light whichever way the sun shines, their facets still shaded.
+    const Color fog = RenderSettings::Get().fogColor;
+    glUniform3f(meshShader.Uniform("uAmbient"), 0.55f + 0.35f * fog.r, 0.55f + 0.35f * fog.g, 0.55f + 0.35f * fog.b);
+    // Drawn with their own depth, between each other only, still behind the ball.
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    for (auto& [mesh, data] : placed) {
+        DrawInstances(meshes.at(mesh), data);
+    }
+    glDisable(GL_CULL_FACE);
+    const Color ambient = RenderSettings::Get().ambientLight;
+    glUniform3f(meshShader.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
 }
 
 void GlRenderer::FlushSprites(GLuint texture) {
@@ -488,7 +990,12 @@ void GlRenderer::DrawSprites(const Transform& eye) {
     spriteBatch.clear();
     spriteBatchTexture = whiteTexture;
     ConstantInstance();
-    for (const QueuedSprite& q : scene.sprites) QueueSprite(*q.renderer);
+    for (const QueuedSprite& q : scene.sprites) {
+        const SpriteRenderer& r = *q.renderer;
+        const float half = static_cast<float>(std::max(r.sprite->width, r.sprite->height)) / r.pixelsPerUnit;
+        if (bend.inverseRadius > 0 && !InView(r.transform().position(), half * r.transform().lossyScale().magnitude())) continue;
+        QueueSprite(r);
+    }
     FlushSprites(whiteTexture);
     DrawSpriteRuns();
 }
@@ -779,18 +1286,7 @@ bool GlRenderer::Cut(const Rect& r, std::vector<Rect>& pieces) {
     std::vector<Rect> next;
     for (const auto& [taken, hole] : holes) {
         next.clear();
-        for (const Rect& p : pieces) {
-            if (!(p.xMin() < hole.xMax() && hole.xMin() < p.xMax() && p.yMin() < hole.yMax() && hole.yMin() < p.yMax())) {
-                next.push_back(p);
-                continue;
-            }
-            // What of p lies below, above, left and right of the hole.
-            const float y0 = std::max(p.yMin(), hole.yMin()), y1 = std::min(p.yMax(), hole.yMax());
-            if (p.yMin() < hole.yMin()) next.push_back(Rect::MinMax({p.xMin(), p.yMin()}, {p.xMax(), hole.yMin()}));
-            if (hole.yMax() < p.yMax()) next.push_back(Rect::MinMax({p.xMin(), hole.yMax()}, {p.xMax(), p.yMax()}));
-            if (p.xMin() < hole.xMin()) next.push_back(Rect::MinMax({p.xMin(), y0}, {hole.xMin(), y1}));
-            if (hole.xMax() < p.xMax()) next.push_back(Rect::MinMax({hole.xMax(), y0}, {p.xMax(), y1}));
-        }
+        for (const Rect& p : pieces) Subtract(p, hole, next);
         if (next.size() <= kMaxPieces) pieces.swap(next);
     }
     return true;
@@ -889,7 +1385,15 @@ void GlRenderer::HideSceneUnderUi(const Camera& camera) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     uiFlatShader.Use();
     glUniform2f(uiFlatShader.Uniform("uScreen"), static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
-    glViewport(0, 0, Screen::width(), Screen::height());
+    if (offscreen) {
+        // The screen's pixels onto the scene's own: its rectangle fills the framebuffer.
+        const float sx = static_cast<float>(fboWidth) / viewRect.width, sy = static_cast<float>(fboHeight) / viewRect.height;
+        glViewport(static_cast<GLint>(std::lround(-viewRect.x * sx)), static_cast<GLint>(std::lround(-viewRect.y * sy)),
+                   static_cast<GLsizei>(std::lround(static_cast<float>(Screen::width()) * sx)),
+                   static_cast<GLsizei>(std::lround(static_cast<float>(Screen::height()) * sy)));
+    } else {
+        glViewport(0, 0, Screen::width(), Screen::height());
+    }
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(occluderVertices.size() * sizeof(UiVertex)),

@@ -31,6 +31,7 @@
 #include "engine/front/sdl/FontFile.h"
 #include "engine/front/sdl/GlShader.h"
 #include "engine/front/sdl/TextCache.h"
+#include "engine/front/sdl/WorldGeometry.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 
@@ -40,6 +41,7 @@ class Canvas;
 class Graphic;
 class Image;
 class InputField;
+class Planet;
 class RectMask2D;
 class Runtime;
 class RenderWorld;
@@ -57,6 +59,20 @@ public:
 
     // One picture of the current runtime into the bound framebuffer.
     void Draw();
+
+    // The 3D scene's pixels: Full draws it at the screen's resolution; Adaptive draws it at a
+    // share of it (from kMinSceneScale to 1 of each side, then stretched to the camera's
+    // rectangle) that follows the frame times noted, so that frames hold to the budget: lowered
+    // a step while frames are over it and the next step down was not measured lately to be no
+    // faster, raised while they are well under it or the step up costs no more; the levels'
+    // times are measured afresh every ten seconds. The UI is drawn at full resolution either way.
+    enum class Resolution { Full, Adaptive };
+    void SetResolution(Resolution mode);
+    // The whole of the last frame (update, picture, GL finished), seconds: Adaptive's measure.
+    void NoteFrameTime(double seconds);
+    float sceneScale() const { return scale; }  // of each side, 1 at full resolution
+    static constexpr float kMinSceneScale = 0.5f;
+    static constexpr double kFrameBudget = 0.0145;  // seconds: 60 a second with room to spare
 
     // Whole pixels [x0, x1) x [y0, y1), screen coordinates.
     struct PixelBox {
@@ -90,10 +106,23 @@ private:
     void CollectScene();
     void CollectLights(RenderWorld& world);
     void CollectMeshes(RenderWorld& world);
+    void CollectShadows(RenderWorld& world);
+    void CollectHighlight(RenderWorld& world);
     void DrawCamera(Camera& camera);
     bool BeginView(const Camera& camera);  // false: the camera's rectangle is empty
-    void SetSceneUniforms();
-    void DrawMeshes();
+    void EndView();                        // the scene drawn at its own resolution onto the screen
+    void SetSceneUniforms(GlShader& shader, const Matrix4& view, const Matrix4& projection);
+    void DrawGround(const Camera& camera);
+    void DrawMeshes(const Camera& camera);
+    void DrawSky(const Camera& camera);
+    void BuildBatch(const Camera& camera);  // the frame's shadows and particles for this camera
+    void DrawBatch(GLint first, GLsizei count);
+    void DrawClouds();
+    // Whether a ball of `radius` metres round a world point, bent, may show in the picture of
+    // the camera being drawn (always, for an orthographic one).
+    bool InView(Vector3 world, float radius) const;
+    // One instanced draw of a mesh, kInstanceFloats of `data` an instance.
+    void DrawInstances(const GpuMesh& mesh, const std::vector<float>& data);
     void DrawSprites(const Transform& eye);
     void QueueSprite(const SpriteRenderer& renderer);
     void FlushSprites(GLuint nextTexture);
@@ -121,7 +150,9 @@ private:
     const Texture& TextureOf(const std::string& path);
     void SweepMeshes();
 
-    GlShader sceneShader, uiShader, uiFlatShader;
+    GlShader meshShader;   // untextured: meshes, ground, sky, shadows, particles
+    GlShader sceneShader;  // textured: sprites
+    GlShader uiShader, uiFlatShader;
     GLuint spriteVao = 0, spriteVbo = 0;  // the frame's sprites, in world space
     GLuint uiVao = 0, uiVbo = 0;
     GLuint whiteTexture = 0;
@@ -198,6 +229,53 @@ private:
     std::vector<UiVertex> uiDrawn;      // the items' triangles in the order drawn, uploaded at once
     std::vector<UiRun> uiRuns;
     long frame = 0;
+
+    // The round world, for the camera being drawn.
+    const Planet* planet = nullptr;
+    WorldBend bend;
+    float visibleAngle = 0;  // radians from the top; meshes further round are not drawn
+    GLuint groundVao = 0, groundVbo = 0;
+    GLsizei groundVertices = 0;
+    std::optional<std::array<float, 4>> groundKey;  // where the grid was built: cell x, z, size, reach
+    std::vector<SceneVertex> scratch;
+    // The frame's shadows: where, how wide, how dark.
+    struct Shadow {
+        Vector3 centre;
+        float radius, alpha;
+    };
+    std::vector<Shadow> shadows;
+    std::set<const void*> glowing;  // the highlighted object's mesh renderers
+    float glow = 0;                  // the highlight's strength this frame, 0 to 1
+    // Per camera: the batch of untextured world-space triangles (sky, shadows, particles),
+    // uploaded once and drawn in ranges.
+    GLuint batchVao = 0, batchVbo = 0;
+    std::vector<SceneVertex> batch;
+    struct BatchRange {
+        GLint first = 0;
+        GLsizei count = 0;
+    } haloRange, shadowRange, alphaParticles, addedParticles;
+    Rim rim;
+    bool hasRim = false;
+    std::vector<std::shared_ptr<const Mesh>> cloudMeshes;
+    std::vector<float> visible;  // instance data of one mesh that the camera can see
+    std::map<const Mesh*, float> meshReach;  // metres from the mesh's origin to its farthest vertex
+    Matrix4 cullView;  // the camera being drawn: world to its space
+    bool cullPerspective = false;
+    float cullTanX = 1, cullTanY = 1;  // the picture's half extents at 1 m
+    // The scene at its own resolution (Adaptive, below full): drawn into this, then stretched.
+    Resolution resolution = Resolution::Full;
+    float scale = 1;
+    double frameAverage = 0;  // seconds, smoothed, at the present scale
+    int framesNoted = 0, framesSinceChange = 0, framesSinceForget = 0;
+    static constexpr float kScaleStep = 0.125f;
+    static constexpr int kLevels = 5;           // scales 1, 7/8, 3/4, 5/8, 1/2
+    static constexpr int kForgetFrames = 600;   // ten seconds at 60 a second
+    int level = 0;                              // the present scale's
+    std::array<double, kLevels> levelAverage{};  // seconds a frame took at each level lately; 0 unknown
+    GLuint fbo = 0, fboColor = 0, fboDepth = 0;
+    int fboWidth = 0, fboHeight = 0;
+    bool offscreen = false;  // this camera draws into fbo
+    Rect viewRect;           // the camera's rectangle on the screen, pixels
 };
 
 }  // namespace Engine

@@ -128,6 +128,8 @@ Result<std::unique_ptr<SdlFront>> SdlFront::Open(Runtime& runtime, const SdlFron
     auto renderer = GlRenderer::Create(font);
     if (!renderer) return Fail(renderer.error());
     f->renderer = std::move(renderer.value());
+    f->renderer->SetResolution(settings.sceneResolution);
+    f->adaptive = settings.sceneResolution == GlRenderer::Resolution::Adaptive;
     // Text is laid out with the metrics of the font it is drawn in.
     if (font && f->ownsText)
         if (auto measure = FontMeasure::Open(font->path, font->face)) runtime.System<UISystem>().glyphMeasure = measure;
@@ -400,11 +402,18 @@ void SdlFront::Draw() {
 }
 
 bool SdlFront::Step(double seconds) {
+    const auto start = std::chrono::steady_clock::now();
     if (!PumpEvents()) return false;
     runtime.Frame(seconds);
     UpdateTextInput();
     if (sound) sound->Update();
     Draw();
+    if (adaptive) {
+        // The frame's whole cost, the picture finished: what the scene's resolution must hold to
+        // (the swap's wait for the display is not work and is left out).
+        glFinish();
+        renderer->NoteFrameTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     if (capture) WriteCaptures();
     SDL_GL_SwapWindow(sdlWindow);
     // NOTE: on a single-buffered surface (SDL's offscreen driver) the swap does nothing, not even
@@ -469,7 +478,9 @@ double SdlFront::DrawTimed() {
     auto start = std::chrono::steady_clock::now();
     Draw();
     glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (adaptive) renderer->NoteFrameTime(seconds);
+    return seconds;
 }
 
 FramePixels SdlFront::ReadPixels() {

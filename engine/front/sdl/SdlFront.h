@@ -58,6 +58,9 @@ struct SdlFrontSettings {
     NoDisplay noDisplay = NoDisplay::Refuse;
     Pacing pacing = Pacing::Display;
     Control control = Control::Player;
+    // The 3D scene's resolution (GlRenderer::Resolution): Adaptive follows each frame's time,
+    // measured with GL finished before the swap.
+    GlRenderer::Resolution sceneResolution = GlRenderer::Resolution::Full;
 };
 
 // A window's points (SDL's window and mouse coordinates, y down) against its drawable's pixels
@@ -116,8 +119,11 @@ public:
     // frame rate as Run holds a focused window; a script's frame. False once the window was closed.
     bool PacedStep(double seconds);
 
-    // Draws the current state again without running a frame; seconds it took, GL finished.
+    // Draws the current state again without running a frame; seconds it took, GL finished
+    // (with an adaptive scene resolution, also noted as the frame's time).
     double DrawTimed();
+    // The share of each side the 3D scene is drawn at now (1: full resolution).
+    float sceneScale() const { return renderer->sceneScale(); }
     // The picture of the current state, drawn again into the buffer GL draws to and read back
     // (the presented buffer of a double-buffered window cannot be read reliably).
     FramePixels ReadPixels();
@@ -155,6 +161,7 @@ private:
     Runtime& runtime;
     Pacing pacing = Pacing::Display;
     Control control = Control::Player;
+    bool adaptive = false;  // the frame's time goes to the renderer
     bool vsync = false;
     SDL_Window* sdlWindow = nullptr;
     SDL_GLContext context = nullptr;
