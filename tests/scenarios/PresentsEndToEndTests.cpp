@@ -93,15 +93,15 @@ void Exchange(const std::string& env, const std::string& root, const std::string
                         R"({"op":"click","path":"tabs/decoButtorn"})", R"({"op":"frames","n":30})",
                         R"({"op":"click","path":"Deco2/button/level"})", R"({"op":"frames","n":30})",
                         R"({"op":"click","path":"campEditMenu/editPresent"})", R"({"op":"frames","n":2})",
-                        R"({"op":"drain","s":10})", R"({"op":"frames","n":40})", R"({"op":"click","path":"panel/sendButton"})",
-                        R"({"op":"frames","n":2})", R"({"op":"drain","s":10})", R"({"op":"dump","what":"ui"})",
-                        R"({"op":"dump","what":"deco"})"});
+                        R"({"op":"drain","s":10})", R"({"op":"frames","n":40})", R"({"op":"dump","what":"ui"})",
+                        R"({"op":"click","path":"panel/sendButton"})", R"({"op":"frames","n":2})",
+                        R"({"op":"drain","s":10})", R"({"op":"dump","what":"deco"})"});
     ASSERT_EQ(sent.status, 0) << sent.raw;
     ASSERT_EQ(sent.dumps.size(), 2u) << sent.raw;
     auto input = Ui(sent.dumps[0], "SendMenu/windowObj/panel/inputField/text");
     ASSERT_TRUE(input) << sent.raw;
     const std::string message = (*input)["text"];
-    EXPECT_FALSE(message.empty()) << "the default message is sent and shown in the input";
+    EXPECT_FALSE(message.empty()) << "the default message shows in the input, and is sent";
     EXPECT_EQ(sent.dumps[1]["deco"]["standing"].size(), 1u) << "sending keeps the decoration standing";
 
     // B fetches it, opens it twice (more than a second apart in real time) and gains 1000 once.
