@@ -99,9 +99,12 @@ void Exchange(const std::string& env, const std::string& root, const std::string
     ASSERT_EQ(sent.status, 0) << sent.raw;
     ASSERT_EQ(sent.dumps.size(), 2u) << sent.raw;
     auto input = Ui(sent.dumps[0], "SendMenu/windowObj/panel/inputField/text");
-    ASSERT_TRUE(input) << sent.raw;
-    const std::string message = (*input)["text"];
-    EXPECT_FALSE(message.empty()) << "the default message shows in the input, and is sent";
+    auto placeholder = Ui(sent.dumps[0], "SendMenu/windowObj/panel/inputField/defaultText");
+    ASSERT_TRUE(input && placeholder) << sent.raw;
+    EXPECT_EQ((*input)["text"], "");
+    // An empty message is sent as the placeholder's text.
+    const std::string message = (*placeholder)["text"];
+    EXPECT_FALSE(message.empty());
     EXPECT_EQ(sent.dumps[1]["deco"]["standing"].size(), 1u) << "sending keeps the decoration standing";
 
     // B fetches it, opens it twice (more than a second apart in real time) and gains 1000 once.
