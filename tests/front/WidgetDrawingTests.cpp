@@ -9,6 +9,10 @@
 #include <functional>
 #include <memory>
 
+#include <SDL.h>
+#include <SDL_image.h>
+#include <unistd.h>
+
 #include "engine/core/Runtime.h"
 #include "engine/front/sdl/SdlFront.h"
 #include "engine/render/Screen.h"
@@ -44,6 +48,22 @@ GameObject* Box(Runtime& rt, GameObject* parent, const char* name, Rect r, Color
 struct Pixel {
     int r, g, b;
 };
+
+// A point of the 450 x 800 picture, given in canvas units of the 900 x 1600 design.
+struct Probe {
+    const char* what;
+    float x, y;
+    Pixel expected;
+};
+
+void ExpectPixels(const FramePixels& p, std::initializer_list<Probe> probes, int tolerance) {
+    for (const Probe& q : probes) {
+        const uint8_t* px = p.At(static_cast<int>(q.x / 2), static_cast<int>(q.y / 2));
+        EXPECT_NEAR(px[0], q.expected.r, tolerance) << q.what;
+        EXPECT_NEAR(px[1], q.expected.g, tolerance) << q.what;
+        EXPECT_NEAR(px[2], q.expected.b, tolerance) << q.what;
+    }
+}
 
 // The offscreen window, 450 x 800 (half the 900 x 1600 design), with `scene` shown and three
 // frames drawn; null, with the failure reported, when it cannot open.
@@ -201,12 +221,8 @@ TEST(WidgetDrawing, StackedRectanglesLookAsIfPaintedInOrder) {
     ASSERT_TRUE(front);
     const FramePixels p = front->ReadPixels();
 
-    struct Probe {
-        const char* what;
-        float x, y;  // canvas units
-        Pixel expected;
-    };
-    const Probe probes[] = {
+    ExpectPixels(p,
+                 {
         {"the base", 100, 200, {0, 0, 255}},
         {"the cover over the hidden square", 350, 150, {0, 255, 0}},
         {"the band left of the cover", 100, 500, {128, 128, 255}},
@@ -221,13 +237,78 @@ TEST(WidgetDrawing, StackedRectanglesLookAsIfPaintedInOrder) {
         {"a child's part outside the view", 500, 950, {0, 0, 255}},
         {"the veil over the view", 700, 1150, {128, 128, 128}},
         {"the veil over the base", 700, 1300, {128, 128, 255}},
+                 },
+                 2);
+}
+
+// Sliced pictures over a red square: the middle of a panel whose picture is opaque there hides
+// the square (and is drawn as one), a hollow frame's middle and a half-transparent tint let it
+// show. Guards the drawing's use of a sliced panel's opaque middle to skip what is under it.
+TEST(WidgetDrawing, ASlicedPanelHidesWhatIsUnderItsOpaqueMiddleOnly) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("velbrook-sliced-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    // 32 x 32, a border of 8: white, the outer 2 pixels transparent (a soft edge), the middle
+    // white or, for the frame, transparent.
+    auto write = [&](const char* name, bool hollow) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ABGR8888);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool edge = x < 2 || y < 2 || x >= 30 || y >= 30;
+                const bool middle = x >= 8 && y >= 8 && x < 24 && y < 24;
+                const uint8_t a = edge || (hollow && middle) ? 0 : 255;
+                auto* px = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+                px[0] = px[1] = px[2] = 255;
+                px[3] = a;
+            }
+        const std::string path = (dir / name).string();
+        EXPECT_EQ(IMG_SavePNG(surface, path.c_str()), 0) << IMG_GetError();
+        SDL_FreeSurface(surface);
+        Sprite sprite;
+        sprite.name = name;
+        sprite.width = sprite.height = 32;
+        sprite.imagePath = path;
+        sprite.border = {8, 8, 8, 8};
+        return sprite;
     };
-    for (const Probe& q : probes) {
-        const uint8_t* px = p.At(static_cast<int>(q.x / 2), static_cast<int>(q.y / 2));
-        EXPECT_NEAR(px[0], q.expected.r, 2) << q.what;
-        EXPECT_NEAR(px[1], q.expected.g, 2) << q.what;
-        EXPECT_NEAR(px[2], q.expected.b, 2) << q.what;
-    }
+    const Sprite panel = write("panel.png", false), frame = write("frame.png", true);
+    Runtime rt{Services{}};
+    rt.RegisterScene("sliced", [&](Runtime& r, Scene&) {
+        GameObject* canvas = r.CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<CanvasScaler>();
+        Box(r, canvas, "Base", {0, 0, 900, 1600}, {0, 0, 1, 1});
+        struct Placed {
+            const char* name;
+            float x;
+            const Sprite* sprite;
+            float alpha;
+        };
+        for (const Placed& at : {Placed{"Panel", 0, &panel, 1}, Placed{"Frame", 300, &frame, 1}, Placed{"Faint", 600, &panel, 0.5f}}) {
+            Box(r, canvas, "Red", {at.x + 100, 600, 100, 100}, {1, 0, 0, 1});
+            Image* image = Box(r, canvas, at.name, {at.x, 500, 300, 300}, {0, 1, 0, at.alpha})->GetComponent<Image>();
+            image->sprite = *at.sprite;
+            image->type = Image::Type::Sliced;
+        }
+    });
+    const auto front = ShowOffscreen(rt, "sliced");
+    ASSERT_TRUE(front);
+    const FramePixels p = front->ReadPixels();
+    ExpectPixels(p,
+                 {
+        {"the panel's middle over the square", 150, 650, {0, 255, 0}},
+        {"the panel's middle beside the square", 250, 550, {0, 255, 0}},
+        {"the frame's hollow middle over the square", 450, 650, {255, 0, 0}},
+        {"the frame's hollow middle beside the square", 550, 550, {0, 0, 255}},
+        {"the frame's rim", 305, 650, {0, 255, 0}},
+        {"the faint panel over the square", 750, 650, {128, 128, 0}},
+        {"the faint panel beside the square", 850, 550, {0, 128, 128}},
+                 },
+                 3);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 // Widgets changed after a frame has been drawn, each change checked in the next frame's

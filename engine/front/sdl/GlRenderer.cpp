@@ -339,8 +339,48 @@ void GlRenderer::SweepMeshes() {
     }
 }
 
-const GlRenderer::Texture& GlRenderer::TextureOf(const std::string& path) {
-    if (auto it = textures.find(path); it != textures.end()) return it->second;
+namespace {
+
+std::vector<uint32_t> OpaqueSums(const SDL_Surface& rgba) {
+    const int w = rgba.w, h = rgba.h;
+    std::vector<uint32_t> sums(static_cast<size_t>(w + 1) * static_cast<size_t>(h + 1), 0);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba.pixels) + static_cast<ptrdiff_t>(y) * rgba.pitch;
+        uint32_t inRow = 0;
+        for (int x = 0; x < w; ++x) {
+            inRow += row[x * 4 + 3] == 255 ? 1u : 0u;
+            const size_t at = static_cast<size_t>(y + 1) * static_cast<size_t>(w + 1) + static_cast<size_t>(x + 1);
+            sums[at] = sums[at - static_cast<size_t>(w + 1)] + inRow;
+        }
+    }
+    return sums;
+}
+
+}  // namespace
+
+bool GlRenderer::Texture::Opaque(int x0, int y0, int x1, int y1) const {
+    if (opaqueSums.size() < 2 || x0 < 0 || y0 < 0 || x1 > width || y1 > height || x0 >= x1 || y0 >= y1) return false;
+    const auto at = [&](int x, int y) { return opaqueSums[static_cast<size_t>(y) * static_cast<size_t>(width + 1) + static_cast<size_t>(x)]; };
+    const uint32_t count = at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
+    return count == static_cast<uint32_t>((x1 - x0) * (y1 - y0));
+}
+
+const GlRenderer::Texture& GlRenderer::TextureOf(const std::string& path, bool sliced) {
+    if (auto it = textures.find(path); it != textures.end()) {
+        Texture& known = it->second;
+        if (sliced && known.id && known.opaqueSums.empty()) {
+            // First drawn whole, now sliced: read the picture once more for its opacity.
+            if (SDL_Surface* loaded = IMG_Load(path.c_str())) {
+                if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0)) {
+                    known.opaqueSums = OpaqueSums(*rgba);
+                    SDL_FreeSurface(rgba);
+                }
+                SDL_FreeSurface(loaded);
+            }
+            if (known.opaqueSums.empty()) known.opaqueSums.assign(1, 0);  // not tried again
+        }
+        return known;
+    }
     Texture t;
     SDL_Surface* loaded = IMG_Load(path.c_str());
     SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
@@ -350,6 +390,7 @@ const GlRenderer::Texture& GlRenderer::TextureOf(const std::string& path) {
     } else {
         t.width = rgba->w;
         t.height = rgba->h;
+        if (sliced) t.opaqueSums = OpaqueSums(*rgba);
         glGenTextures(1, &t.id);
         glBindTexture(GL_TEXTURE_2D, t.id);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
@@ -1136,7 +1177,7 @@ void GlRenderer::GatherUi() {
     }
 }
 
-void GlRenderer::EndItem(GLuint texture, size_t first) {
+void GlRenderer::EndItem(GLuint texture, size_t first, bool opaqueTexels) {
     const size_t end = uiVertices.size();
     if (end == first) return;
     UiItem item;
@@ -1145,7 +1186,7 @@ void GlRenderer::EndItem(GLuint texture, size_t first) {
     item.first = static_cast<uint32_t>(first);
     item.count = static_cast<uint32_t>(end - first);
     float x0 = uiVertices[first].x, y0 = uiVertices[first].y, x1 = x0, y1 = y0;
-    bool opaque = texture == whiteTexture;
+    bool opaque = texture == whiteTexture || opaqueTexels;
     for (size_t i = first; i < end; ++i) {
         const UiVertex& v = uiVertices[i];
         x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
@@ -1159,21 +1200,24 @@ void GlRenderer::EndItem(GLuint texture, size_t first) {
         uiVertices.resize(first);
         return;
     }
-    item.flatRect = texture == whiteTexture && IsFlatRect(first, shape);
+    item.flatRect = texture == whiteTexture && end - first == 6 && IsRect(first, shape, true);
+    // Opaque texels are looked for only under a quad that fills its rectangle.
+    item.fillsBounds = item.flatRect || opaqueTexels;
     item.opaque = opaque;
     uiItems.push_back(item);
 }
 
-bool GlRenderer::IsFlatRect(size_t first, const Rect& shape) const {
-    // Two triangles that split the rectangle along a diagonal, in one colour.
-    if (uiVertices.size() - first != 6 || shape.width <= 0 || shape.height <= 0) return false;
+bool GlRenderer::IsRect(size_t first, const Rect& shape, bool oneColour) const {
+    // The six vertices from `first` on: two triangles that split the rectangle along a diagonal
+    // (in one colour, when asked).
+    if (uiVertices.size() < first + 6 || shape.width <= 0 || shape.height <= 0) return false;
     const UiVertex& c0 = uiVertices[first];
     int missing[2] = {0, 0};
     for (int t = 0; t < 2; ++t) {
         unsigned corners = 0;
         for (int k = 0; k < 3; ++k) {
             const UiVertex& v = uiVertices[first + static_cast<size_t>(t * 3 + k)];
-            if (v.r != c0.r || v.g != c0.g || v.b != c0.b || v.a != c0.a) return false;
+            if (oneColour && (v.r != c0.r || v.g != c0.g || v.b != c0.b || v.a != c0.a)) return false;
             const bool left = v.x == shape.xMin(), right = v.x == shape.xMax();
             const bool bottom = v.y == shape.yMin(), top = v.y == shape.yMax();
             if (!(left || right) || !(bottom || top)) return false;
@@ -1199,7 +1243,7 @@ void GlRenderer::GatherGraphic(Graphic& graphic, const Image* image, float scale
             tint = Multiply(tint, FromRgba(image->sprite->rgba));
     }
     if (tint.a <= 0) return;
-    const size_t first = uiVertices.size();
+    size_t first = uiVertices.size();
     const auto& verts = vh.Vertices();
     for (int i : vh.Indices()) {
         if (i < 0 || i >= vh.currentVertCount()) continue;
@@ -1208,7 +1252,46 @@ void GlRenderer::GatherGraphic(Graphic& graphic, const Image* image, float scale
         // Canvas uv has v = 0 at the bottom; pictures are stored top row first.
         uiVertices.push_back({v.position.x * scale, v.position.y * scale, c.r, c.g, c.b, c.a, v.uv.x, 1 - v.uv.y});
     }
+    if (texture == whiteTexture || image->type != Image::Type::Sliced || tint.a < 1) return EndItem(texture, first);
+    // A sliced panel's middle usually covers the picture's opaque middle: that quad becomes an
+    // item of its own that hides what is under it, like a flat rectangle.
+    const Texture& picture = TextureOf(image->sprite->imagePath, true);
+    const size_t end = uiVertices.size();
+    for (size_t q = first; q + 6 <= end; q += 6) {
+        if (!OverOpaqueTexels(picture, q)) continue;
+        // The quads before it, then the quad, in the order they were made.
+        std::vector<UiVertex> rest(uiVertices.begin() + static_cast<ptrdiff_t>(q), uiVertices.end());
+        uiVertices.resize(q);
+        EndItem(texture, first);
+        first = uiVertices.size();
+        uiVertices.insert(uiVertices.end(), rest.begin(), rest.begin() + 6);
+        EndItem(texture, first, true);
+        first = uiVertices.size();
+        uiVertices.insert(uiVertices.end(), rest.begin() + 6, rest.end());
+        return EndItem(texture, first);
+    }
     EndItem(texture, first);
+}
+
+bool GlRenderer::OverOpaqueTexels(const Texture& picture, size_t first) const {
+    float x0 = uiVertices[first].x, y0 = uiVertices[first].y, x1 = x0, y1 = y0;
+    float u0 = uiVertices[first].u, v0 = uiVertices[first].v, u1 = u0, v1 = v0;
+    for (size_t i = first; i < first + 6; ++i) {
+        const UiVertex& v = uiVertices[i];
+        if (v.a < 1) return false;
+        x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        u0 = std::min(u0, v.u), v0 = std::min(v0, v.v), u1 = std::max(u1, v.u), v1 = std::max(v1, v.v);
+    }
+    if (!IsRect(first, {x0, y0, x1 - x0, y1 - y0}, false)) return false;
+    const float tw = (u1 - u0) * static_cast<float>(picture.width), th = (v1 - v0) * static_cast<float>(picture.height);
+    // Shrunk, the picture would be read from its smaller mipmaps, which mix in texels from
+    // farther out; enlarged, only the texels beside the edge, one each side.
+    if (tw <= 0 || th <= 0 || x1 - x0 < tw || y1 - y0 < th) return false;
+    const int tx0 = static_cast<int>(std::floor(u0 * static_cast<float>(picture.width))) - 1;
+    const int ty0 = static_cast<int>(std::floor(v0 * static_cast<float>(picture.height))) - 1;
+    const int tx1 = static_cast<int>(std::ceil(u1 * static_cast<float>(picture.width))) + 1;
+    const int ty1 = static_cast<int>(std::ceil(v1 * static_cast<float>(picture.height))) + 1;
+    return picture.Opaque(tx0, ty0, tx1, ty1);
 }
 
 void GlRenderer::PushRect(Rect r, Color c) {
@@ -1323,7 +1406,7 @@ void GlRenderer::HideCoveredUi() {
             item.count = static_cast<uint32_t>(uiVertices.size() - first);
             item.clip.reset();
         }
-        if (item.opaque && item.flatRect) {
+        if (item.opaque && item.fillsBounds) {
             const PixelBox filled = Filled(item.bounds);
             if (filled.x0 < filled.x1 && filled.y0 < filled.y1) uiOccluders.push_back(filled);
         }

@@ -94,6 +94,11 @@ private:
     struct Texture {
         GLuint id = 0;  // 0: the file did not load; the sprite's flat colour is drawn
         int width = 0, height = 0;
+        // For pictures drawn sliced (panels, frames): (width + 1) x (height + 1) sums of the texels
+        // with alpha 255 above and left of each corner, so that a quad over a wholly opaque part
+        // of the picture can hide what is under it. Empty for other pictures.
+        std::vector<uint32_t> opaqueSums;
+        bool Opaque(int x0, int y0, int x1, int y1) const;  // texels [x0, x1) x [y0, y1), top row 0
     };
     struct UiVertex {
         float x, y;        // screen pixels
@@ -136,8 +141,13 @@ private:
     void GatherText(Text& label, float scale);
     void GatherEditing(const InputField& field, float scale);  // caret and composition underline
     void PushRect(Rect r, Color c);  // screen pixels, flat
-    void EndItem(GLuint texture, size_t firstVertex);  // the vertices from firstVertex on, as one item
-    bool IsFlatRect(size_t firstVertex, const Rect& shape) const;
+    // The vertices from firstVertex on, as one item; `opaqueTexels`: they are one quad over texels
+    // of alpha 1 only.
+    void EndItem(GLuint texture, size_t firstVertex, bool opaqueTexels = false);
+    bool IsRect(size_t firstVertex, const Rect& shape, bool oneColour) const;
+    // The six vertices from firstVertex on fill a rectangle, alpha 1, over opaque texels of `picture`
+    // drawn no smaller than they are.
+    bool OverOpaqueTexels(const Texture& picture, size_t firstVertex) const;
     void HideCoveredUi();
     // `r` less the later opaque rectangles that take much of it, as a few rectangles; false when
     // none does.
@@ -147,7 +157,7 @@ private:
     void HideSceneUnderUi(const Camera& camera);
     void DrawUi();
     const GpuMesh& Upload(const std::shared_ptr<const Mesh>& mesh);
-    const Texture& TextureOf(const std::string& path);
+    const Texture& TextureOf(const std::string& path, bool sliced = false);
     void SweepMeshes();
 
     GlShader meshShader;   // untextured: meshes, ground, sky, shadows, particles
@@ -189,8 +199,9 @@ private:
         GLuint texture = 0;
         std::optional<PixelBox> clip;  // the scissor of its masks; none: not masked
         Rect bounds;                   // screen pixels its triangles cover, inside clip
-        bool opaque = false;           // untextured and alpha 1 throughout: it replaces what is under it
+        bool opaque = false;           // alpha 1 throughout, untextured or over opaque texels: it replaces what is under it
         bool flatRect = false;         // untextured, one colour, two triangles filling bounds' rectangle
+        bool fillsBounds = false;      // two triangles filling bounds' rectangle (textured or not)
         uint32_t first = 0, count = 0; // its vertices in uiVertices; count 0: not drawn
         int layer = 0;
     };
