@@ -19,7 +19,8 @@ TextSettings Text::Settings() const {
 const TextLayout& Text::Laid(const std::string& shown) const {
     const TextSettings settings = Settings();
     const std::shared_ptr<const GlyphMeasure>& measure = UISystem::Get().glyphMeasure;
-    if (kept.measure != measure || kept.shown != shown || !(kept.settings == settings)) {
+    const bool sameMeasure = measure && !kept.measure.owner_before(measure) && !measure.owner_before(kept.measure);
+    if (!sameMeasure || kept.shown != shown || !(kept.settings == settings)) {
         kept.layout = TextLayout::Lay(Utf8::Decode(shown), settings, *measure);
         kept.shown = shown;
         kept.settings = settings;

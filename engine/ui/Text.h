@@ -42,8 +42,10 @@ private:
     struct Kept {
         std::string shown;
         TextSettings settings;
-        // Held, so that another measure cannot come at its address; null: nothing kept.
-        std::shared_ptr<const GlyphMeasure> measure;
+        // Not held: the front end drops its font's measure before it closes the font library.
+        // A weak pointer still names its measure after that one is gone (by its control block,
+        // which no later measure can share); empty: nothing kept.
+        std::weak_ptr<const GlyphMeasure> measure;
         TextLayout layout;
     };
     mutable Kept kept;
