@@ -351,6 +351,16 @@ void BuildCharacter(Engine::Runtime& rt, Engine::Transform* uiRoot) {
     particles->playOnAwake = false;
     particles->emissionRate = 12;
     particles->startLifetime = 0.6f;
+    // Sandy puffs kicked up at the heels that swell, rise a little and fade.
+    particles->shapeRadius = 0.12f;
+    particles->startSpeed = 0.4f;
+    particles->spread = 60;
+    particles->gravity = -0.2f;
+    particles->drag = 2;
+    particles->startColor = {0.93f, 0.88f, 0.78f, 0.7f};
+    particles->endColor = {0.93f, 0.88f, 0.78f, 0};
+    particles->startSize = 0.22f;
+    particles->endSize = 0.45f;
     auto* control = player->AddComponent<PlayerControl>();
     control->effect = particles;
 
@@ -383,12 +393,41 @@ void BuildPresentation(Engine::Runtime& rt, GameManager& gm) {
     Engine::GameObject* effects = rt.CreateObject("Effects");
     auto* manager = effects->AddComponent<EffectManager>();
     manager->parent = effects;
-    for (const char* name : {"catch_effect", "grow_effect", ItemSprite::kTakenEffect}) {
-        Engine::GameObject* templ = rt.CreateObject(name, &effects->transform());
+    // The effects' looks: a tap's catch throws up a fountain of golden sparks, a level-up a column
+    // of pastel confetti round the building (both blended, so that their colours hold on the bright
+    // ground), and an item taken a small white twinkle of added light where it lay.
+    using Blend = Engine::ParticleSystem::Blend;
+    struct EffectLook {
+        const char* name;
+        int burst;
+        float rate, lifetime, radius, speed, spread, gravity, drag;
+        Engine::Color start, end;
+        float startSize, endSize;
+        Blend blend;
+    };
+    const EffectLook looks[] = {
+        {"catch_effect", 14, 0, 0.7f, 0.1f, 2.5f, 70, 4, 1, {1, 0.78f, 0.2f, 1}, {1, 0.45f, 0.55f, 0}, 0.36f, 0.12f, Blend::Alpha},
+        {"grow_effect", 18, 12, 1.2f, 1.2f, 3, 25, 1.5f, 0.5f, {0.55f, 0.8f, 1, 1}, {1, 0.6f, 0.85f, 0}, 0.42f, 0.16f, Blend::Alpha},
+        {ItemSprite::kTakenEffect, 10, 0, 0.5f, 0.05f, 1.2f, 180, 0, 2, {1, 1, 0.85f, 1}, {1, 0.9f, 0.5f, 0}, 0.3f, 0.05f, Blend::Additive},
+    };
+    for (const EffectLook& look : looks) {
+        Engine::GameObject* templ = rt.CreateObject(look.name, &effects->transform());
         auto* burst = templ->AddComponent<Engine::ParticleSystem>();
         burst->loop = false;
         burst->duration = 0.5f;
-        burst->emissionRate = 40;
+        burst->burstCount = look.burst;
+        burst->emissionRate = look.rate;
+        burst->startLifetime = look.lifetime;
+        burst->shapeRadius = look.radius;
+        burst->startSpeed = look.speed;
+        burst->spread = look.spread;
+        burst->gravity = look.gravity;
+        burst->drag = look.drag;
+        burst->startColor = look.start;
+        burst->endColor = look.end;
+        burst->startSize = look.startSize;
+        burst->endSize = look.endSize;
+        burst->blend = look.blend;
         manager->LoadObj.emplace_back(templ);
     }
 

@@ -66,6 +66,16 @@ void BuildBow(Engine::Runtime& rt, PartMeshes& meshes, Engine::Transform* marker
     particles->loop = true;
     particles->emissionRate = 4;
     particles->startLifetime = 1.2f;
+    // Pink and gold twinkles drifting up over the present, so that it stands out from afar.
+    particles->shapeRadius = 0.4f;
+    particles->startSpeed = 0.3f;
+    particles->spread = 30;
+    particles->gravity = -0.3f;
+    particles->startColor = {1, 0.8f, 0.9f, 1};
+    particles->endColor = {1, 0.95f, 0.6f, 0};
+    particles->startSize = 0.25f;
+    particles->endSize = 0.05f;
+    particles->blend = Engine::ParticleSystem::Blend::Additive;
     glitter->SetActive(false);
 }
 
