@@ -27,20 +27,6 @@ Engine::GameObject* Window(Engine::Runtime& rt, const std::string& path, Engine:
     return root;
 }
 
-// The part of the window at a child path; a layout without it stops the program.
-template <class T>
-T* Part(Engine::GameObject& root, const std::string& path) {
-    Engine::Transform* t = root.transform().Find(path);
-    VELBROOK_CHECK(t, root.name + ": no part \"" + path + "\"");
-    if constexpr (std::is_same_v<T, Engine::GameObject>) {
-        return t->gameObject();
-    } else {
-        T* part = t->gameObject()->GetComponent<T>();
-        VELBROOK_CHECK(part, root.name + ": the part \"" + path + "\" lacks its component");
-        return part;
-    }
-}
-
 // The slides show item pictures by the items' own names ("Item_57" objects): the pictures are
 // the game's data, and an item without one shows nothing here, as it does in the bag.
 void ShowItemPictures(Engine::Runtime& rt, Engine::Transform& node) {

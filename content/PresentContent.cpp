@@ -79,19 +79,6 @@ void BuildBow(Engine::Runtime& rt, PartMeshes& meshes, Engine::Transform* marker
     glitter->SetActive(false);
 }
 
-template <class T>
-T* Part(Engine::GameObject& root, const std::string& path) {
-    Engine::Transform* t = root.transform().Find(path);
-    VELBROOK_CHECK(t, root.name + ": no part \"" + path + "\"");
-    if constexpr (std::is_same_v<T, Engine::GameObject>) {
-        return t->gameObject();
-    } else {
-        T* part = t->gameObject()->GetComponent<T>();
-        VELBROOK_CHECK(part, root.name + ": the part \"" + path + "\" lacks its component");
-        return part;
-    }
-}
-
 void BuildLabels(Engine::Runtime& rt, GameManager& gm) {
     VELBROOK_CHECK(gm.UIManager, "the present tags need the HUD");
     Engine::Transform& hud = gm.UIManager->transform();

@@ -42,7 +42,9 @@
 // node's path from the file's root.
 #include <string>
 #include <string_view>
+#include <type_traits>
 
+#include "engine/core/Check.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Result.h"
 #include "engine/core/Runtime.h"
@@ -56,5 +58,20 @@ Engine::Result<Engine::GameObject*> BuildUiFromText(Engine::Runtime& rt, std::st
 
 // The same for the layout file at a resource path ("UI/HUD" is content/UI/HUD.json).
 Engine::Result<Engine::GameObject*> BuildUi(Engine::Runtime& rt, const std::string& path, Engine::Transform* parent);
+
+// The part of a built layout at a child path of `root` (its component T, or the object itself);
+// a layout without it stops the program.
+template <class T>
+T* Part(Engine::GameObject& root, const std::string& path) {
+    Engine::Transform* t = root.transform().Find(path);
+    VELBROOK_CHECK(t, root.name + ": no part \"" + path + "\"");
+    if constexpr (std::is_same_v<T, Engine::GameObject>) {
+        return t->gameObject();
+    } else {
+        T* part = t->gameObject()->GetComponent<T>();
+        VELBROOK_CHECK(part, root.name + ": the part \"" + path + "\" lacks its component");
+        return part;
+    }
+}
 
 }  // namespace Velbrook::Content

@@ -21,53 +21,15 @@
 #include "program/App.h"
 #include "program/ScenarioSteps.h"
 #include "ui/UIManager.h"
+#include "tests/front/GameWindow.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = FrontTests::GameWindow::kFrame;
 
-struct Window {
-    std::string dir;
-    std::unique_ptr<Velbrook::Cli::App> app;
-    std::unique_ptr<Engine::SdlFront> front;
-
-    Window() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        dir = (std::filesystem::temp_directory_path() / ("velbrook-hud-front-" + std::to_string(getpid()))).string();
-        std::filesystem::remove_all(dir);
-        Velbrook::Cli::Options options;
-        options.dataDir = dir;
-        options.scene = "game_01";
-        {
-            // Past the first start: its slides and name window would cover the HUD.
-            std::filesystem::create_directories(dir);
-            auto prefs = Engine::OpenSqlitePreferences(dir);
-            EXPECT_TRUE(prefs) << (prefs ? "" : prefs.error());
-            if (prefs) GameTests::PastFirstStart(**prefs);
-        }
-        auto created = Velbrook::Cli::App::Create(options, /*scriptedClock=*/true);
-        EXPECT_TRUE(created) << (created ? "" : created.error());
-        if (!created) return;
-        app = std::move(created.value());
-        Engine::SdlFrontSettings settings;
-        settings.width = 450;
-        settings.height = 800;
-        settings.pacing = Engine::Pacing::None;
-        auto opened = Engine::SdlFront::Open(app->runtime(), settings);
-        EXPECT_TRUE(opened) << (opened ? "" : opened.error());
-        if (opened) front = std::move(opened.value());
-    }
-    ~Window() {
-        front.reset();
-        app.reset();
-        std::filesystem::remove_all(dir);
-    }
-    bool ok() const { return app && front; }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(front->Step(kFrame));
-    }
+struct Window : FrontTests::GameWindow {
+    Window() : GameWindow("hud") {}
 };
 
 // Guards against a counter drawn somewhere other than its rectangle (a canvas scaled or placed

@@ -27,6 +27,7 @@
 #include "field/SettingLight.h"
 #include "game/GameManager.h"
 #include "program/App.h"
+#include "tests/front/GameWindow.h"
 #include "tests/game/GameFixture.h"
 
 namespace {
@@ -62,39 +63,12 @@ float SkyDistance(const Rgb& c, const Rgb& fog, const Engine::Color& tint) {
 // game_01 in a 450 x 800 offscreen window, past the first start, its HUD and the name label hidden (the field and
 // the sky are what is looked at), the character away and the clouds left out so that
 // nothing moves between two pictures but what a test changes.
-struct World {
-    std::string dir;
-    std::unique_ptr<Velbrook::Cli::App> app;
-    std::unique_ptr<Engine::SdlFront> front;
+struct World : FrontTests::GameWindow {
     Engine::Camera* cam = nullptr;
     Engine::Planet* planet = nullptr;
 
-    World() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        dir = (std::filesystem::temp_directory_path() / ("velbrook-world-front-" + std::to_string(getpid()))).string();
-        std::filesystem::remove_all(dir);
-        Velbrook::Cli::Options options;
-        options.dataDir = dir;
-        options.scene = "game_01";
-        {
-            std::filesystem::create_directories(dir);
-            auto prefs = Engine::OpenSqlitePreferences(dir);
-            EXPECT_TRUE(prefs) << (prefs ? "" : prefs.error());
-            if (prefs) GameTests::PastFirstStart(**prefs);
-        }
-        auto created = Velbrook::Cli::App::Create(options, /*scriptedClock=*/true);
-        EXPECT_TRUE(created) << (created ? "" : created.error());
-        if (!created) return;
-        app = std::move(created.value());
-        Engine::SdlFrontSettings settings;
-        settings.width = 450;
-        settings.height = 800;
-        settings.pacing = Engine::Pacing::None;
-        auto opened = Engine::SdlFront::Open(app->runtime(), settings);
-        EXPECT_TRUE(opened) << (opened ? "" : opened.error());
-        if (!opened) return;
-        front = std::move(opened.value());
+    World() : GameWindow("world") {
+        if (!front) return;
         Frames(20);
         Engine::Runtime& rt = app->runtime();
         for (const char* canvas : {"GameHUD", "CollectionCanvas", "PlayerName"})
@@ -109,15 +83,7 @@ struct World {
         planet = rt.FindObjectOfType<Engine::Planet>();
         if (planet) planet->clouds = 0;
     }
-    ~World() {
-        front.reset();
-        app.reset();
-        std::filesystem::remove_all(dir);
-    }
-    bool ok() const { return app && front && cam && planet; }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(front->Step(kFrame));
-    }
+    bool ok() const { return GameWindow::ok() && cam && planet; }
     // The camera as far out as the gestures take it, over the camp.
     void ZoomOut() {
         auto* manager = app->runtime().FindObjectOfType<Velbrook::CameraManager>();
